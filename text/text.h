@@ -1,0 +1,45 @@
+#pragma once
+// What text/ offers: text handling that needs no widgets. Line re-flow,
+// counting and trimming rules, the extension test, reading TXT/RTF documents
+// and reading a PDF's text through the viewer's members.
+
+#include <QString>
+#include <QStringList>
+
+namespace text {
+
+// Removes leading and trailing characters whose code is at most 32.
+QString Trim(const QString& s);
+// True when the text is empty after Trim.
+bool IsBlank(const QString& s);
+// Bytes of the text encoded as GB18030 (the same count as code page 936).
+qsizetype Gb18030ByteCount(const QString& s);
+// The part of a path from its last dot, provided no '\\', '/' or ':' follows
+// that dot, upper-cased in ASCII; empty when there is no such dot.
+QString ExtensionOf(const QString& path);
+bool HasPdfExtension(const QString& path);
+
+// Re-flow of broken lines, on whole code points.
+QString JoinBrokenLines(const QString& text);
+QString SplitSentences(const QString& text);
+QString ReflowText(const QString& text);
+
+// Maps Kangxi radicals, CJK radicals supplement and compatibility ideographs
+// to the unified ideographs they stand for; everything else is unchanged.
+QString UnifyCjkRadicals(const QString& text);
+
+// What ExtractPdfText needs of the viewer; the viewer wrapper implements it.
+class PdfTextSource {
+ public:
+  virtual ~PdfTextSource() = default;
+  virtual QString filePath() = 0;
+  virtual int pageCount() = 0;
+  virtual QString pageText(int pageIndex) = 0;
+  virtual void member18(bool value) = 0;
+  virtual void member17(bool value) = 0;
+};
+
+// The re-flowed text of the source's current document; empty when none is open.
+QString ExtractPdfText(PdfTextSource& source);
+
+}  // namespace text
