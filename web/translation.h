@@ -1,0 +1,69 @@
+#pragma once
+// The translation side as the main window sees it: the commands of both
+// context menus, the intake of documents and the result collection.
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+
+#include "web/service_settings.h"
+
+class QWebEngineView;
+
+namespace web {
+
+class TranslationHost;
+class PageDriver;
+class Translators;
+class ResultCollector;
+class DocumentIntake;
+
+class Translation : public QObject {
+  Q_OBJECT
+ public:
+  Translation(TranslationHost& host, QWebEngineView* wb1, const ServiceSettings& settings,
+              QObject* parent = nullptr);
+  ~Translation() override;
+
+  void navigateWithoutWaiting(const QUrl& address);
+  // Translator 2's root with no path; the window opens it at creation.
+  QUrl translator2Host() const;
+
+  // Context menu of the result editor.
+  void N18Click();
+  void N17Click();
+  void btn2Click();
+  void N6Click();
+  // Context menu of the rich-text pane.
+  void N13Click();
+  void N12Click();
+  void N10Click();
+  void N11Click();
+  void N14Click();
+
+  // A drop on the window: only the first path counts.
+  void dropFiles(const QStringList& paths);
+  // The viewer opened a document through its own controls.
+  void foxRsdk1OpenDocument(const QString& FilePath);
+
+  // The window is closing: every wait ends at once and nothing more starts.
+  void shutdown();
+  // True while a submission waits for a page.
+  bool isBusy() const;
+
+  PageDriver& driver() const { return *driver_; }
+  ResultCollector& collector() const { return *collector_; }
+
+ signals:
+  void busyChanged(bool busy);
+  void statusChanged(const QString& status);
+
+ private:
+  std::unique_ptr<PageDriver> driver_;
+  std::unique_ptr<Translators> translators_;
+  ResultCollector* collector_;  // a child, so its timer follows this object
+  std::unique_ptr<DocumentIntake> intake_;
+};
+
+}  // namespace web
