@@ -1,0 +1,23 @@
+#pragma once
+// The result editor `syndtr1`: a QScintilla editor with the few whole-text
+// operations the translation side needs.
+
+#include <Qsci/qsciscintilla.h>
+
+namespace ui {
+
+class ResultEditor : public QsciScintilla {
+  Q_OBJECT
+ public:
+  explicit ResultEditor(QWidget* parent = nullptr);
+
+  // Removes the text, the marks and the undo and redo history.
+  void clearAll();
+  // Selects everything and replaces it by `text` as one undoable edit.
+  void replaceAll(const QString& text);
+  void addLine(const QString& line);
+  // The editor's text with CR LF line ends.
+  QString textWithCrLf() const;
+};
+
+}  // namespace ui

@@ -1,0 +1,151 @@
+#include "ui/tfrmmain.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QUrl>
+
+#include "app/message_box.h"
+#include "app/quorvel_application.h"
+#include "app/viewer_registration.h"
+#include "text/document_reader.h"
+#include "text/text.h"
+#include "ui/pane_document.h"
+#include "ui/result_editor.h"
+#include "viewer/viewer.h"
+#include "web/web.h"
+
+namespace ui {
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* mime) {
+  QStringList paths;
+  if (!mime) return paths;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  return paths;
+}
+
+}  // namespace
+
+Tfrmmain::Tfrmmain(QWidget* parent) : QMainWindow(parent) {
+  buildComponents();
+  buildMenus();
+  translation = new web::Translation(*this, wb1, web::ServiceSettings::FromEnvironment(), this);
+  connect(foxRsdk1, &viewer::TFoxitReaderSDK::OnOpenDocument, this,
+          &Tfrmmain::foxRsdk1OpenDocument);
+  FormCreate();
+}
+
+Tfrmmain::~Tfrmmain() = default;
+
+void Tfrmmain::FormCreate() {
+  setAcceptDrops(true);
+  translation->navigateWithoutWaiting(translation->translator2Host());
+  CurrentFile = app::ProgramFolder() + QStringLiteral("introduce.pdf");
+  if (QFileInfo::exists(CurrentFile)) foxRsdk1->OpenFile(CurrentFile);
+  translation->navigateWithoutWaiting(QUrl(QStringLiteral("about:blank")));
+  syndtr1->clearAll();
+  syndtr1->addLine(QStringLiteral("将PDF或者TXT，RTF文件拖到这里试试"));
+  syndtr1->addLine(QString());
+  syndtr1->addLine(QStringLiteral("拖动完毕记得执行：右键菜单-获得翻译"));
+}
+
+// --- web::TranslationHost ---------------------------------------------------
+
+QString Tfrmmain::resultText() const { return syndtr1->textWithCrLf(); }
+
+void Tfrmmain::clearResult() { syndtr1->clearAll(); }
+
+void Tfrmmain::putResult(const QString& text) { syndtr1->replaceAll(text); }
+
+bool Tfrmmain::loadResultLines(const QString& path, QString* error) {
+  QString lines;
+  if (!text::ReadPlainTextFile(path, &lines, error)) return false;
+  syndtr1->setText(lines);
+  return true;
+}
+
+QString Tfrmmain::paneText() const { return text::DocumentPlainText(*redt1->document()); }
+
+bool Tfrmmain::loadPane(const QString& path, QString* error) {
+  return LoadIntoPane(*redt1, path, error);
+}
+
+void Tfrmmain::showDocumentTab(int index) { pgc1->setCurrentIndex(index); }
+
+void Tfrmmain::showNotice(const QString& message) {
+  app::ShowMessage(this, QLatin1String(app::kApplicationTitle), message);
+}
+
+void Tfrmmain::openInViewer(const QString& path) { foxRsdk1->OpenFile(path); }
+
+text::PdfTextSource& Tfrmmain::pdfSource() { return *foxRsdk1; }
+
+// --- pm1 ----------------------------------------------------------------------
+
+void Tfrmmain::N5Click() { syndtr1->copy(); }
+void Tfrmmain::N4Click() { syndtr1->paste(); }
+void Tfrmmain::N2Click() { syndtr1->selectAll(); }
+void Tfrmmain::N3Click() { syndtr1->clearAll(); }
+void Tfrmmain::N18Click() { translation->N18Click(); }
+void Tfrmmain::N17Click() { translation->N17Click(); }
+void Tfrmmain::btn2Click() { translation->btn2Click(); }
+void Tfrmmain::N6Click() { translation->N6Click(); }
+
+// --- pm2 ----------------------------------------------------------------------
+
+void Tfrmmain::N8Click() { redt1->copy(); }
+void Tfrmmain::N9Click() { redt1->paste(); }
+void Tfrmmain::N7Click() { redt1->selectAll(); }
+void Tfrmmain::N20Click() { redt1->clear(); }
+
+void Tfrmmain::N16Click() {
+  const QString current = paneText();
+  if (text::IsBlank(current)) return;
+  SetPanePlainText(*redt1, text::ReflowText(current));
+}
+
+void Tfrmmain::N13Click() { translation->N13Click(); }
+void Tfrmmain::N12Click() { translation->N12Click(); }
+void Tfrmmain::N10Click() { translation->N10Click(); }
+void Tfrmmain::N11Click() { translation->N11Click(); }
+void Tfrmmain::N14Click() { translation->N14Click(); }
+
+// --- document intake ----------------------------------------------------------
+
+void Tfrmmain::foxRsdk1OpenDocument(const QString& FilePath) {
+  translation->foxRsdk1OpenDocument(FilePath);
+}
+
+void Tfrmmain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Tfrmmain::dragMoveEvent(QDragMoveEvent* event) {
+  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Tfrmmain::dropEvent(QDropEvent* event) {
+  const QStringList paths = LocalFiles(event->mimeData());
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  // The drop is answered first; the submission waits for pages afterwards.
+  QMetaObject::invokeMethod(
+      this, [this, paths] { translation->dropFiles(paths); }, Qt::QueuedConnection);
+}
+
+void Tfrmmain::closeEvent(QCloseEvent* event) {
+  translation->shutdown();
+  QMainWindow::closeEvent(event);
+}
+
+std::unique_ptr<QWidget> CreateMainWindow() { return std::make_unique<Tfrmmain>(); }
+
+}  // namespace ui

@@ -1,0 +1,108 @@
+#pragma once
+// The main window `frmmain`: the document on the left (PDF viewer or
+// rich-text pane), the result editor on the right with the hidden browser
+// beneath it, and every command in two context menus.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+
+#include "web/translation_host.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTextEdit;
+class QWebEngineView;
+class QWidget;
+
+namespace viewer {
+class TFoxitReaderSDK;
+}
+namespace web {
+class Translation;
+}
+
+namespace ui {
+
+class ResultEditor;
+
+class Tfrmmain : public QMainWindow, public web::TranslationHost {
+  Q_OBJECT
+ public:
+  explicit Tfrmmain(QWidget* parent = nullptr);
+  ~Tfrmmain() override;
+
+  // web::TranslationHost
+  QString resultText() const override;
+  void clearResult() override;
+  void putResult(const QString& text) override;
+  bool loadResultLines(const QString& path, QString* error) override;
+  QString paneText() const override;
+  bool loadPane(const QString& path, QString* error) override;
+  void showDocumentTab(int index) override;
+  void showNotice(const QString& message) override;
+  void openInViewer(const QString& path) override;
+  text::PdfTextSource& pdfSource() override;
+  QString currentFile() const override { return CurrentFile; }
+  void setCurrentFile(const QString& path) override { CurrentFile = path; }
+  std::uint8_t activeTranslator() const override { return ActiveTranslator; }
+  void setActiveTranslator(std::uint8_t translator) override { ActiveTranslator = translator; }
+
+ public slots:
+  // pm1: result editor, top panel and label.
+  void N5Click();
+  void N4Click();
+  void N2Click();
+  void N3Click();
+  void N18Click();
+  void N17Click();
+  void btn2Click();
+  void N6Click();
+  // pm2: rich-text pane.
+  void N8Click();
+  void N9Click();
+  void N7Click();
+  void N20Click();
+  void N16Click();
+  void N13Click();
+  void N12Click();
+  void N10Click();
+  void N11Click();
+  void N14Click();
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildComponents();
+  void buildMenus();
+  void FormCreate();
+  void foxRsdk1OpenDocument(const QString& FilePath);
+
+  QString CurrentFile;
+  std::uint8_t ActiveTranslator = 0;
+
+  QWidget* pnl1 = nullptr;
+  QLabel* lbl1 = nullptr;
+  QSplitter* spl1 = nullptr;
+  QTabWidget* pgc1 = nullptr;
+  QWidget* ts1 = nullptr;
+  QWidget* ts2 = nullptr;
+  QTextEdit* redt1 = nullptr;
+  QWebEngineView* wb1 = nullptr;
+  ResultEditor* syndtr1 = nullptr;
+  QPushButton* btn2 = nullptr;
+  QMenu* pm1 = nullptr;
+  QMenu* pm2 = nullptr;
+  viewer::TFoxitReaderSDK* foxRsdk1 = nullptr;
+  web::Translation* translation = nullptr;
+};
+
+}  // namespace ui

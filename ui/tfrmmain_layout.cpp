@@ -1,0 +1,174 @@
+// Building the components and menus of the main window.
+
+#include <QFont>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include "ui/context_menu.h"
+#include "ui/result_editor.h"
+#include "ui/tfrmmain.h"
+#include "viewer/viewer.h"
+#include "web/web.h"
+
+namespace ui {
+
+namespace {
+
+const QColor kPaper(249, 248, 238);
+
+QFont SongTi(int pixelSize, bool bold = false) {
+  QFont font;
+  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
+                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
+QWidget* FillingPage(QWidget* content, QWidget* page) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(content);
+  return page;
+}
+
+QAction* AddEntry(QMenu* menu, const char* name, const QString& caption) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(QLatin1String(name));
+  return action;
+}
+
+void AddSeparator(QMenu* menu, const char* name) {
+  menu->addSeparator()->setObjectName(QLatin1String(name));
+}
+
+}  // namespace
+
+void Tfrmmain::buildComponents() {
+  setObjectName(QStringLiteral("frmmain"));
+  setWindowTitle(QStringLiteral("Quorvel"));
+  QFont formFont;
+  formFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Noto Sans CJK SC")});
+  formFont.setPixelSize(11);
+  setFont(formFont);
+  resize(1061, 503);
+
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  pnl1 = new QWidget(central);
+  pnl1->setObjectName(QStringLiteral("pnl1"));
+  pnl1->setFixedHeight(33);
+  lbl1 = new QLabel(pnl1);
+  lbl1->setObjectName(QStringLiteral("lbl1"));
+  lbl1->setFont(SongTi(12, true));
+  lbl1->setText(QStringLiteral(
+      "将PDF或者TXT，RTF文件拖到这里试试  拖动完毕记得执行：右键菜单-获得翻译\r\n\r\n"));
+  lbl1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lbl1->setGeometry(0, 0, 480, 33);
+  column->addWidget(pnl1);
+
+  spl1 = new QSplitter(Qt::Horizontal, central);
+  spl1->setObjectName(QStringLiteral("spl1"));
+  spl1->setHandleWidth(8);
+  spl1->setChildrenCollapsible(false);
+  column->addWidget(spl1, 1);
+
+  pgc1 = new QTabWidget(spl1);
+  pgc1->setObjectName(QStringLiteral("pgc1"));
+  redt1 = new QTextEdit;
+  redt1->setObjectName(QStringLiteral("redt1"));
+  redt1->setFont(SongTi(13));
+  redt1->setAcceptRichText(true);
+  redt1->setAcceptDrops(false);
+  redt1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QPalette panePalette = redt1->palette();
+  panePalette.setColor(QPalette::Base, kPaper);
+  redt1->setPalette(panePalette);
+  ts1 = FillingPage(redt1, new QWidget);
+  ts1->setObjectName(QStringLiteral("ts1"));
+  ts2 = new QWidget;
+  ts2->setObjectName(QStringLiteral("ts2"));
+  pgc1->addTab(ts1, QStringLiteral("其他文档"));
+  pgc1->addTab(ts2, QStringLiteral("PDF文档"));
+
+  // The browser lies under the result editor: its pages are never seen,
+  // yet stay "visible" to the engine so that their timers run at full speed.
+  auto* rightArea = new QWidget(spl1);
+  rightArea->setObjectName(QStringLiteral("rightArea"));
+  auto* stack = new QStackedLayout(rightArea);
+  stack->setStackingMode(QStackedLayout::StackAll);
+  wb1 = web::CreateHiddenBrowser(rightArea);
+  wb1->setObjectName(QStringLiteral("wb1"));
+  syndtr1 = new ResultEditor(rightArea);
+  syndtr1->setObjectName(QStringLiteral("syndtr1"));
+  stack->addWidget(wb1);
+  stack->addWidget(syndtr1);
+  stack->setCurrentWidget(syndtr1);
+  syndtr1->raise();
+
+  spl1->addWidget(pgc1);
+  spl1->addWidget(rightArea);
+  spl1->setStretchFactor(1, 1);
+  spl1->setSizes({609, 1061 - 609 - 8});
+
+  btn2 = new QPushButton(central);
+  btn2->setObjectName(QStringLiteral("btn2"));
+  btn2->setVisible(false);
+
+  setCentralWidget(central);
+
+  // Creating the viewer control can throw; the window is not shown then.
+  foxRsdk1 = new viewer::TFoxitReaderSDK(
+      viewer::CreateViewerControl(QLatin1String(viewer::kClassId), ts2), this);
+  foxRsdk1->setObjectName(QStringLiteral("foxRsdk1"));
+  FillingPage(foxRsdk1->widget(), ts2);
+  pgc1->setCurrentWidget(ts2);
+}
+
+void Tfrmmain::buildMenus() {
+  pm1 = new QMenu(this);
+  pm1->setObjectName(QStringLiteral("pm1"));
+  connect(AddEntry(pm1, "N5", QStringLiteral("复制")), &QAction::triggered, this, &Tfrmmain::N5Click);
+  connect(AddEntry(pm1, "N4", QStringLiteral("粘贴")), &QAction::triggered, this, &Tfrmmain::N4Click);
+  connect(AddEntry(pm1, "N2", QStringLiteral("全选")), &QAction::triggered, this, &Tfrmmain::N2Click);
+  connect(AddEntry(pm1, "N3", QStringLiteral("清空")), &QAction::triggered, this, &Tfrmmain::N3Click);
+  AddSeparator(pm1, "N19");
+  connect(AddEntry(pm1, "N18", QStringLiteral("自动翻译1 (带原文)")), &QAction::triggered, this, &Tfrmmain::N18Click);
+  connect(AddEntry(pm1, "N17", QStringLiteral("自动翻译1 (无原文)")), &QAction::triggered, this, &Tfrmmain::N17Click);
+  connect(AddEntry(pm1, "N1", QStringLiteral("翻译2 英文-中文")), &QAction::triggered, this, &Tfrmmain::btn2Click);
+  connect(AddEntry(pm1, "N6", QStringLiteral("翻译2 中文-英文")), &QAction::triggered, this, &Tfrmmain::N6Click);
+  connect(btn2, &QPushButton::clicked, this, &Tfrmmain::btn2Click);
+
+  pm2 = new QMenu(this);
+  pm2->setObjectName(QStringLiteral("pm2"));
+  connect(AddEntry(pm2, "N8", QStringLiteral("复制")), &QAction::triggered, this, &Tfrmmain::N8Click);
+  connect(AddEntry(pm2, "N9", QStringLiteral("粘贴")), &QAction::triggered, this, &Tfrmmain::N9Click);
+  connect(AddEntry(pm2, "N7", QStringLiteral("全选")), &QAction::triggered, this, &Tfrmmain::N7Click);
+  connect(AddEntry(pm2, "N20", QStringLiteral("清空")), &QAction::triggered, this, &Tfrmmain::N20Click);
+  connect(AddEntry(pm2, "N16", QStringLiteral("整理断句")), &QAction::triggered, this, &Tfrmmain::N16Click);
+  AddSeparator(pm2, "N15");
+  connect(AddEntry(pm2, "N13", QStringLiteral("自动翻译1 (带原文)")), &QAction::triggered, this, &Tfrmmain::N13Click);
+  connect(AddEntry(pm2, "N12", QStringLiteral("自动翻译1 (无原文)")), &QAction::triggered, this, &Tfrmmain::N12Click);
+  connect(AddEntry(pm2, "N10", QStringLiteral("翻译2 英文-中文")), &QAction::triggered, this, &Tfrmmain::N10Click);
+  connect(AddEntry(pm2, "N11", QStringLiteral("翻译2 中文-英文")), &QAction::triggered, this, &Tfrmmain::N11Click);
+  QAction* n14 = AddEntry(pm2, "N14", QStringLiteral("翻译3"));
+  n14->setVisible(false);
+  connect(n14, &QAction::triggered, this, &Tfrmmain::N14Click);
+
+  AttachContextMenu(syndtr1, pm1);
+  AttachContextMenu(pnl1, pm1);
+  AttachContextMenu(lbl1, pm1);
+  AttachContextMenu(redt1, pm2);
+}
+
+}  // namespace ui
