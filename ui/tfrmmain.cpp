@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTabWidget>
@@ -19,9 +20,18 @@
 #include "viewer/viewer.h"
 #include "web/web.h"
 
+// Resources of a static library must be registered by name, outside any namespace.
+static void InitUiResources() { Q_INIT_RESOURCE(ui); }
+
 namespace ui {
 
 namespace {
+
+QString SkinStyleSheet() {
+  InitUiResources();
+  QFile skin(QStringLiteral(":/ui/skin.qss"));
+  return skin.open(QIODevice::ReadOnly) ? QString::fromUtf8(skin.readAll()) : QString();
+}
 
 QStringList LocalFiles(const QMimeData* mime) {
   QStringList paths;
@@ -37,6 +47,7 @@ QStringList LocalFiles(const QMimeData* mime) {
 Tfrmmain::Tfrmmain(QWidget* parent) : QMainWindow(parent) {
   buildComponents();
   buildMenus();
+  setStyleSheet(SkinStyleSheet());
   translation = new web::Translation(*this, wb1, web::ServiceSettings::FromEnvironment(), this);
   connect(foxRsdk1, &viewer::TFoxitReaderSDK::OnOpenDocument, this,
           &Tfrmmain::foxRsdk1OpenDocument);

@@ -1,0 +1,16 @@
+#pragma once
+// Filling the rich-text pane `redt1`.
+
+#include <QString>
+
+class QTextEdit;
+
+namespace ui {
+
+// Reads a TXT or RTF file into the pane. On failure the pane stays as it was
+// and *error says why.
+bool LoadIntoPane(QTextEdit& pane, const QString& path, QString* error);
+// Replaces the pane's content by plain text whose lines end in CR LF.
+void SetPanePlainText(QTextEdit& pane, const QString& text);
+
+}  // namespace ui
