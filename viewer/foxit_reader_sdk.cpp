@@ -1,0 +1,51 @@
+#include "viewer/foxit_reader_sdk.h"
+
+#include "viewer/viewer_error.h"
+
+namespace viewer {
+
+TFoxitReaderSDK::TFoxitReaderSDK(ViewerDispatch* control, QObject* parent)
+    : QObject(parent), control_(control), widget_(control ? control->widget() : nullptr) {
+  if (!control_) return;
+  // The sink may outlive this wrapper inside the control; the guard makes it
+  // a no-op then.
+  QPointer<TFoxitReaderSDK> self(this);
+  control_->setEventSink([self](int eventId, const QVariantList& args) {
+    if (self) self->receiveEvent(eventId, args);
+  });
+}
+
+QWidget* TFoxitReaderSDK::widget() const { return widget_; }
+
+bool TFoxitReaderSDK::OpenFile(const QString& path, const QString& password) {
+  return call(dispid::kOpenFile, {path, password}).toBool();
+}
+
+QString TFoxitReaderSDK::filePath() { return call(dispid::kFilePath).toString(); }
+
+int TFoxitReaderSDK::pageCount() { return call(dispid::kPageCount).toInt(); }
+
+QString TFoxitReaderSDK::pageText(int pageIndex) { return call(dispid::kPageText, {pageIndex}).toString(); }
+
+void TFoxitReaderSDK::member18(bool value) { call(dispid::kMember18, {value}); }
+
+void TFoxitReaderSDK::member17(bool value) { call(dispid::kMember17, {value}); }
+
+QVariant TFoxitReaderSDK::call(int dispId, const QVariantList& args) {
+  if (!widget_) {
+    throw ViewerError(QStringLiteral("PDF查看控件已不存在 (成员 %1)").arg(dispId));
+  }
+  const DispatchResult result = control_->invoke(dispId, args);
+  if (!result.ok) {
+    throw ViewerError(QStringLiteral("PDF查看控件调用失败 (成员 %1)：%2").arg(dispId).arg(result.error));
+  }
+  return result.value;
+}
+
+void TFoxitReaderSDK::receiveEvent(int eventId, const QVariantList& args) {
+  if (eventId == eventid::kOnOpenDocument && !args.isEmpty()) {
+    emit OnOpenDocument(args.first().toString());
+  }
+}
+
+}  // namespace viewer

@@ -1,0 +1,184 @@
+#include "pdf_viewer_widget.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfSelection>
+#include <QPdfView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "page_text.h"
+
+namespace viewer::module {
+namespace {
+
+constexpr double kZoomStep = 1.25;
+constexpr double kMinZoom = 0.1;
+constexpr double kMaxZoom = 8.0;
+
+QString LoadErrorText(QPdfDocument::Error error, const QString& path) {
+  const QString file = QDir::toNativeSeparators(path);
+  switch (error) {
+    case QPdfDocument::Error::FileNotFound:
+      return QStringLiteral("文件不存在：%1").arg(file);
+    case QPdfDocument::Error::InvalidFileFormat:
+      return QStringLiteral("不是有效的PDF文件：%1").arg(file);
+    case QPdfDocument::Error::IncorrectPassword:
+      return QStringLiteral("PDF文件已加密，密码不正确：%1").arg(file);
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+      return QStringLiteral("不支持该PDF文件的加密方式：%1").arg(file);
+    default:
+      return QStringLiteral("无法打开PDF文件：%1").arg(file);
+  }
+}
+
+}  // namespace
+
+PdfViewerWidget::PdfViewerWidget(QWidget* parent)
+    : QWidget(parent), document_(new QPdfDocument(this)), view_(new QPdfView(this)) {
+  view_->setObjectName(QStringLiteral("pdfView"));
+  view_->setPageMode(QPdfView::PageMode::MultiPage);
+  view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+  view_->setDocument(document_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  buildToolBar();
+  layout->addWidget(view_, 1);
+
+  connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfViewerWidget::updateControls);
+  connect(document_, &QPdfDocument::pageCountChanged, this, &PdfViewerWidget::updateControls);
+  updateControls();
+}
+
+PdfViewerWidget::~PdfViewerWidget() {
+  // The children outlive this part of the object: they must neither call
+  // back into it nor show a document that is going away.
+  document_->disconnect(this);
+  view_->pageNavigator()->disconnect(this);
+  view_->setDocument(nullptr);
+}
+
+void PdfViewerWidget::buildToolBar() {
+  auto* toolBar = new QToolBar(this);
+  toolBar->setObjectName(QStringLiteral("viewerToolBar"));
+  static_cast<QVBoxLayout*>(layout())->addWidget(toolBar);
+  auto add = [this, toolBar](const QString& name, const QString& text, const QString& tip, void (PdfViewerWidget::*slot)()) {
+    auto* action = toolBar->addAction(text, this, slot);
+    action->setObjectName(name + QStringLiteral("Action"));
+    action->setToolTip(tip);
+    toolBar->widgetForAction(action)->setObjectName(name + QStringLiteral("Button"));
+    return action;
+  };
+  add(QStringLiteral("open"), QStringLiteral("打开"), QStringLiteral("打开PDF文件"), &PdfViewerWidget::chooseAndOpen);
+  toolBar->addSeparator();
+  add(QStringLiteral("previousPage"), QStringLiteral("上一页"), QStringLiteral("上一页"), &PdfViewerWidget::previousPage);
+  pageLabel_ = new QLabel(toolBar);
+  pageLabel_->setObjectName(QStringLiteral("pageLabel"));
+  pageLabel_->setContentsMargins(6, 0, 6, 0);
+  toolBar->addWidget(pageLabel_);
+  add(QStringLiteral("nextPage"), QStringLiteral("下一页"), QStringLiteral("下一页"), &PdfViewerWidget::nextPage);
+  toolBar->addSeparator();
+  add(QStringLiteral("zoomOut"), QStringLiteral("缩小"), QStringLiteral("缩小"), &PdfViewerWidget::zoomOut);
+  add(QStringLiteral("zoomIn"), QStringLiteral("放大"), QStringLiteral("放大"), &PdfViewerWidget::zoomIn);
+  add(QStringLiteral("fitWidth"), QStringLiteral("适合宽度"), QStringLiteral("按窗口宽度显示页面"), &PdfViewerWidget::fitWidth);
+}
+
+bool PdfViewerWidget::openDocument(const QString& path, const QString& password, QString* error) {
+  closeDocument();
+  if (path.isEmpty()) {
+    if (error) *error = QStringLiteral("文件名为空");
+    return false;
+  }
+  const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  document_->setPassword(password);
+  const QPdfDocument::Error result = document_->load(absolute);
+  if (result != QPdfDocument::Error::None || document_->status() != QPdfDocument::Status::Ready) {
+    if (error) *error = LoadErrorText(result, absolute);
+    closeDocument();
+    return false;
+  }
+  filePath_ = absolute;
+  lastFolder_ = QFileInfo(absolute).absolutePath();
+  view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+  goToPage(0);
+  updateControls();
+  return true;
+}
+
+void PdfViewerWidget::closeDocument() {
+  filePath_.clear();
+  document_->close();
+  document_->setPassword({});
+  view_->pageNavigator()->clear();
+  updateControls();
+}
+
+QString PdfViewerWidget::filePath() const { return filePath_; }
+
+int PdfViewerWidget::pageCount() const { return filePath_.isEmpty() ? 0 : document_->pageCount(); }
+
+int PdfViewerWidget::currentPage() const { return view_->pageNavigator()->currentPage(); }
+
+std::optional<QString> PdfViewerWidget::pageText(int pageIndex) const {
+  if (pageIndex < 0 || pageIndex >= pageCount()) return std::nullopt;
+  return WithCrLfBreaks(document_->getAllText(pageIndex).text());
+}
+
+void PdfViewerWidget::chooseAndOpen() {
+  QFileDialog dialog(this, QStringLiteral("打开PDF文件"), lastFolder_,
+                     QStringLiteral("PDF文件 (*.pdf *.PDF);;所有文件 (*)"));
+  dialog.setObjectName(QStringLiteral("openPdfDialog"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  openChosenFile(dialog.selectedFiles().constFirst());
+}
+
+void PdfViewerWidget::openChosenFile(const QString& path) {
+  QString error;
+  if (openDocument(path, {}, &error)) {
+    emit documentOpenedByUser(filePath_);
+    return;
+  }
+  QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), error);
+}
+
+void PdfViewerWidget::previousPage() { goToPage(currentPage() - 1); }
+
+void PdfViewerWidget::nextPage() { goToPage(currentPage() + 1); }
+
+void PdfViewerWidget::goToPage(int pageIndex) {
+  if (pageIndex < 0 || pageIndex >= pageCount()) return;
+  QPdfPageNavigator* navigator = view_->pageNavigator();
+  navigator->jump(pageIndex, QPointF(), navigator->currentZoom());
+  updateControls();
+}
+
+void PdfViewerWidget::zoomIn() { setZoom(view_->zoomFactor() * kZoomStep); }
+
+void PdfViewerWidget::zoomOut() { setZoom(view_->zoomFactor() / kZoomStep); }
+
+void PdfViewerWidget::setZoom(double factor) {
+  view_->setZoomMode(QPdfView::ZoomMode::Custom);
+  view_->setZoomFactor(std::clamp(factor, kMinZoom, kMaxZoom));
+}
+
+void PdfViewerWidget::fitWidth() { view_->setZoomMode(QPdfView::ZoomMode::FitToWidth); }
+
+void PdfViewerWidget::updateControls() {
+  const int count = pageCount();
+  const int page = count > 0 ? std::clamp(currentPage(), 0, count - 1) + 1 : 0;
+  pageLabel_->setText(QStringLiteral("%1 / %2").arg(page).arg(count));
+}
+
+}  // namespace viewer::module

@@ -1,0 +1,62 @@
+#pragma once
+// The PDF viewer's widget: a tool bar (open, previous/next page, "N / M",
+// zoom out/in, fit width) over a continuously scrolling page view.
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+
+namespace viewer::module {
+
+class PdfViewerWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PdfViewerWidget(QWidget* parent = nullptr);
+  ~PdfViewerWidget() override;
+
+  // Shows the file as the current document. On failure nothing is open
+  // afterwards and *error says why.
+  bool openDocument(const QString& path, const QString& password, QString* error);
+  void closeDocument();
+
+  // Absolute path of the current document; empty while none is open.
+  QString filePath() const;
+  int pageCount() const;
+  int currentPage() const;
+  // The plain text of a page; nothing when the index is out of range.
+  std::optional<QString> pageText(int pageIndex) const;
+
+ public slots:
+  // The open button: asks for a file and opens it as the user's choice.
+  void chooseAndOpen();
+  // Opens a file the user chose; raises documentOpenedByUser on success and
+  // tells the user when the file cannot be opened.
+  void openChosenFile(const QString& path);
+  void previousPage();
+  void nextPage();
+  void goToPage(int pageIndex);
+  void zoomIn();
+  void zoomOut();
+  void fitWidth();
+
+ signals:
+  void documentOpenedByUser(const QString& filePath);
+
+ private:
+  void buildToolBar();
+  void updateControls();
+  void setZoom(double factor);
+
+  QPdfDocument* document_;
+  QPdfView* view_;
+  QLabel* pageLabel_ = nullptr;
+  QString filePath_;
+  QString lastFolder_;
+};
+
+}  // namespace viewer::module

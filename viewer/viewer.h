@@ -1,0 +1,17 @@
+#pragma once
+// What viewer/ offers the programs: the PDF viewer control, created by class
+// id through the per-user component registry, and its typed wrapper.
+//
+//   auto* control = viewer::CreateViewerControl(viewer::kClassId, parent);  // throws ViewerError
+//   auto* foxRsdk1 = new viewer::TFoxitReaderSDK(control, parent);
+//   layout->addWidget(foxRsdk1->widget());
+//
+// The module itself ("FoxitReader_AX_Pro.ocx", built from viewer/module) and
+// its binary contract are described in viewer_dispatch.h; the registry in
+// component_registry.h.
+
+#include "viewer/component_registry.h"
+#include "viewer/control_factory.h"
+#include "viewer/foxit_reader_sdk.h"
+#include "viewer/viewer_dispatch.h"
+#include "viewer/viewer_error.h"
