@@ -44,7 +44,8 @@ QStringList LocalFiles(const QMimeData* mime) {
 
 }  // namespace
 
-Tfrmmain::Tfrmmain(QWidget* parent) : QMainWindow(parent) {
+Tfrmmain::Tfrmmain(const QString& programFolder, QWidget* parent)
+    : QMainWindow(parent), programFolder_(programFolder) {
   buildComponents();
   buildMenus();
   setStyleSheet(SkinStyleSheet());
@@ -59,7 +60,7 @@ Tfrmmain::~Tfrmmain() = default;
 void Tfrmmain::FormCreate() {
   setAcceptDrops(true);
   translation->navigateWithoutWaiting(translation->translator2Host());
-  CurrentFile = app::ProgramFolder() + QStringLiteral("introduce.pdf");
+  CurrentFile = programFolder_ + QStringLiteral("introduce.pdf");
   if (QFileInfo::exists(CurrentFile)) foxRsdk1->OpenFile(CurrentFile);
   translation->navigateWithoutWaiting(QUrl(QStringLiteral("about:blank")));
   syndtr1->clearAll();
@@ -157,6 +158,8 @@ void Tfrmmain::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
-std::unique_ptr<QWidget> CreateMainWindow() { return std::make_unique<Tfrmmain>(); }
+std::unique_ptr<QWidget> CreateMainWindow() {
+  return std::make_unique<Tfrmmain>(app::ProgramFolder());
+}
 
 }  // namespace ui

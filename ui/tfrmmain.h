@@ -33,7 +33,8 @@ class ResultEditor;
 class Tfrmmain : public QMainWindow, public web::TranslationHost {
   Q_OBJECT
  public:
-  explicit Tfrmmain(QWidget* parent = nullptr);
+  // `programFolder` ends with a separator; "introduce.pdf" is looked up there.
+  explicit Tfrmmain(const QString& programFolder, QWidget* parent = nullptr);
   ~Tfrmmain() override;
 
   // web::TranslationHost
@@ -86,6 +87,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void FormCreate();
   void foxRsdk1OpenDocument(const QString& FilePath);
 
+  const QString programFolder_;
   QString CurrentFile;
   std::uint8_t ActiveTranslator = 0;
 

@@ -1,0 +1,212 @@
+// The main window as it is after creation, with the real viewer module.
+
+#include <QtTest>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QWebEngineView>
+
+#include "app/viewer_registration.h"
+#include "tests/support/local_http_server.h"
+#include "ui/result_editor.h"
+#include "ui/tfrmmain.h"
+#include "viewer/viewer.h"
+#include "web/hidden_browser.h"
+
+namespace {
+
+const QString kInstructions =
+    QStringLiteral("将PDF或者TXT，RTF文件拖到这里试试\r\n\r\n拖动完毕记得执行：右键菜单-获得翻译");
+
+void WriteOnePagePdf(const QString& path, const QString& line) {
+  QPdfWriter writer(path);
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  QPainter painter(&writer);
+  painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
+  painter.drawText(QPointF(200, 400), line);
+}
+
+QStringList MenuEntries(QMenu* menu) {
+  QStringList entries;
+  for (QAction* action : menu->actions()) {
+    entries << QStringLiteral("%1|%2|%3")
+                   .arg(action->objectName(), action->isSeparator() ? QStringLiteral("-") : action->text())
+                   .arg(action->isVisible() ? 1 : 0);
+  }
+  return entries;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir programFolder_;
+  testsupport::LocalHttpServer server_;
+
+  std::unique_ptr<ui::Tfrmmain> makeWindow() {
+    return std::make_unique<ui::Tfrmmain>(programFolder_.path() + QLatin1Char('/'));
+  }
+
+ private slots:
+  void initTestCase() {
+    const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
+    QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
+    server_.addPage(QStringLiteral("/"), "<html><body>translator</body></html>");
+    for (const char* name : {"QUORVEL_TRANSLATOR1_URL", "QUORVEL_TRANSLATOR2_URL", "QUORVEL_TRANSLATOR3_URL"})
+      qputenv(name, server_.url(QString()).toString().toUtf8());
+  }
+
+  void componentsAndCaptions() {
+    auto window = makeWindow();
+    QCOMPARE(window->objectName(), QStringLiteral("frmmain"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quorvel"));
+    QCOMPARE(window->size(), QSize(1061, 503));
+    auto* pgc1 = window->findChild<QTabWidget*>(QStringLiteral("pgc1"));
+    QVERIFY(pgc1);
+    QCOMPARE(pgc1->count(), 2);
+    QCOMPARE(pgc1->tabText(0), QStringLiteral("其他文档"));
+    QCOMPARE(pgc1->tabText(1), QStringLiteral("PDF文档"));
+    QCOMPARE(pgc1->currentIndex(), 1);
+    QVERIFY(window->findChild<QTextEdit*>(QStringLiteral("redt1")));
+    auto* lbl1 = window->findChild<QLabel*>(QStringLiteral("lbl1"));
+    QVERIFY(lbl1);
+    QVERIFY(lbl1->text().startsWith(
+        QStringLiteral("将PDF或者TXT，RTF文件拖到这里试试  拖动完毕记得执行：右键菜单-获得翻译")));
+    QVERIFY(lbl1->font().bold());
+    QVERIFY(window->findChild<QWidget*>(QStringLiteral("pnl1")));
+    QCOMPARE(window->findChild<QWidget*>(QStringLiteral("pnl1"))->height(), 33);
+    auto* btn2 = window->findChild<QWidget*>(QStringLiteral("btn2"));
+    QVERIFY(btn2 && btn2->isHidden());
+  }
+
+  void resultEditorHidesBrowser() {
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* syndtr1 = window->findChild<ui::ResultEditor*>(QStringLiteral("syndtr1"));
+    auto* wb1 = window->findChild<QWebEngineView*>(QStringLiteral("wb1"));
+    QVERIFY(syndtr1 && wb1);
+    QCOMPARE(syndtr1->parentWidget(), wb1->parentWidget());
+    QCOMPARE(syndtr1->geometry(), wb1->geometry());
+    // The editor is on top: the browser is the lower sibling.
+    const QObjectList siblings = syndtr1->parentWidget()->children();
+    QVERIFY(siblings.indexOf(syndtr1) > siblings.indexOf(wb1));
+    QCOMPARE(syndtr1->paper(), QColor(249, 248, 238));
+    QCOMPARE(syndtr1->wrapMode(), QsciScintilla::WrapWord);
+  }
+
+  void menusHoldEveryEntry() {
+    auto window = makeWindow();
+    auto* pm1 = window->findChild<QMenu*>(QStringLiteral("pm1"));
+    auto* pm2 = window->findChild<QMenu*>(QStringLiteral("pm2"));
+    QVERIFY(pm1 && pm2);
+    QCOMPARE(MenuEntries(pm1),
+             (QStringList{"N5|复制|1", "N4|粘贴|1", "N2|全选|1", "N3|清空|1", "N19|-|1",
+                          "N18|自动翻译1 (带原文)|1", "N17|自动翻译1 (无原文)|1",
+                          "N1|翻译2 英文-中文|1", "N6|翻译2 中文-英文|1"}));
+    QCOMPARE(MenuEntries(pm2),
+             (QStringList{"N8|复制|1", "N9|粘贴|1", "N7|全选|1", "N20|清空|1", "N16|整理断句|1",
+                          "N15|-|1", "N13|自动翻译1 (带原文)|1", "N12|自动翻译1 (无原文)|1",
+                          "N10|翻译2 英文-中文|1", "N11|翻译2 中文-英文|1", "N14|翻译3|0"}));
+  }
+
+  void createdWithoutIntroduction() {
+    QFile::remove(programFolder_.filePath(QStringLiteral("introduce.pdf")));
+    auto window = makeWindow();
+    QCOMPARE(window->currentFile(), programFolder_.path() + QStringLiteral("/introduce.pdf"));
+    QCOMPARE(window->pdfSource().filePath(), QString());
+    QCOMPARE(window->resultText(), kInstructions);
+    QCOMPARE(window->activeTranslator(), std::uint8_t(0));
+  }
+
+  void createdWithIntroductionShowsIt() {
+    const QString intro = programFolder_.filePath(QStringLiteral("introduce.pdf"));
+    WriteOnePagePdf(intro, QStringLiteral("Welcome"));
+    auto window = makeWindow();
+    QCOMPARE(window->currentFile(), intro);
+    QCOMPARE(QFileInfo(window->pdfSource().filePath()).canonicalFilePath(),
+             QFileInfo(intro).canonicalFilePath());
+    QCOMPARE(window->pdfSource().pageCount(), 1);
+    QVERIFY(window->pdfSource().pageText(0).contains(QStringLiteral("Welcome")));
+    QCOMPARE(window->resultText(), kInstructions);
+    QFile::remove(intro);
+  }
+
+  void resultEditorCommands() {
+    auto window = makeWindow();
+    window->N2Click();
+    window->N5Click();
+    QCOMPARE(QApplication::clipboard()->text().remove(QLatin1Char('\r')),
+             QString(kInstructions).remove(QLatin1Char('\r')));
+    window->N3Click();
+    QCOMPARE(window->resultText(), QString());
+    auto* syndtr1 = window->findChild<ui::ResultEditor*>(QStringLiteral("syndtr1"));
+    QVERIFY2(!syndtr1->isUndoAvailable(), "clear must drop the undo history");
+    QApplication::clipboard()->setText(QStringLiteral("粘贴的文字"));
+    window->N4Click();
+    QCOMPARE(window->resultText(), QStringLiteral("粘贴的文字"));
+    // Putting a result is one undoable edit.
+    window->putResult(QStringLiteral("译文"));
+    QCOMPARE(window->resultText(), QStringLiteral("译文"));
+    syndtr1->undo();
+    QCOMPARE(window->resultText(), QStringLiteral("粘贴的文字"));
+  }
+
+  void paneCommands() {
+    auto window = makeWindow();
+    auto* redt1 = window->findChild<QTextEdit*>(QStringLiteral("redt1"));
+    QApplication::clipboard()->setText(QStringLiteral("第一行\n第二行。下一句"));
+    window->N9Click();
+    QCOMPARE(window->paneText(), QStringLiteral("第一行\r\n第二行。下一句"));
+    window->N16Click();
+    QCOMPARE(window->paneText(), QStringLiteral("第一行 第二行。\r\n下一句"));
+    window->N7Click();
+    window->N8Click();
+    QCOMPARE(QApplication::clipboard()->text(), redt1->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+    QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("下一句")));
+    window->N20Click();
+    QCOMPARE(window->paneText(), QString());
+    // Re-flow of a blank pane changes nothing.
+    redt1->setPlainText(QStringLiteral("  \n "));
+    window->N16Click();
+    QCOMPARE(redt1->toPlainText(), QStringLiteral("  \n "));
+  }
+
+  void pagesGetNoPopupsAndNoDialogs() {
+    server_.addPage(QStringLiteral("/hostile"),
+                    "<html><body><script>"
+                    "window.open('/'); window.open('about:blank', '_blank');"
+                    "alert('a'); confirm('b'); prompt('c');"
+                    "document.title = 'ran';"
+                    "</script></body></html>");
+    auto window = makeWindow();
+    auto* wb1 = qobject_cast<web::HiddenBrowser*>(window->findChild<QWebEngineView*>(QStringLiteral("wb1")));
+    QVERIFY(wb1);
+    const int windowsBefore = QApplication::topLevelWidgets().size();
+    QSignalSpy loaded(wb1, &QWebEngineView::loadFinished);
+    wb1->load(server_.url(QStringLiteral("/hostile")));
+    QTRY_COMPARE_WITH_TIMEOUT(wb1->title(), QStringLiteral("ran"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(wb1->hiddenPage()->refusedWindows() >= 1, 10000);
+    QCOMPARE(wb1->hiddenPage()->silencedDialogs(), 3);
+    QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+    QCOMPARE(wb1->url(), server_.url(QStringLiteral("/hostile")));
+  }
+};
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
