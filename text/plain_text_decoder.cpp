@@ -1,0 +1,70 @@
+#include "text/plain_text_decoder.h"
+
+#include <QStringDecoder>
+
+namespace text {
+
+namespace {
+
+struct ByteOrderMark {
+  QByteArrayView bytes;
+  QStringConverter::Encoding encoding;
+  const char* name;
+};
+
+// UTF-32 LE first: its mark begins with the UTF-16 LE mark.
+constexpr ByteOrderMark kMarks[] = {
+    {QByteArrayView("\xFF\xFE\x00\x00", 4), QStringConverter::Utf32LE, "UTF-32LE"},
+    {QByteArrayView("\x00\x00\xFE\xFF", 4), QStringConverter::Utf32BE, "UTF-32BE"},
+    {QByteArrayView("\xEF\xBB\xBF", 3), QStringConverter::Utf8, "UTF-8"},
+    {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE, "UTF-16LE"},
+    {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE, "UTF-16BE"},
+};
+
+// Decodes strictly: any malformed sequence makes the whole attempt fail.
+bool TryDecode(QStringDecoder decoder, QByteArrayView bytes, QString* out) {
+  if (!decoder.isValid()) return false;
+  QString decoded = decoder.decode(bytes);
+  if (decoder.hasError()) return false;
+  *out = std::move(decoded);
+  return true;
+}
+
+DecodedPlainText Decoded(QString text, const char* encoding) {
+  return DecodedPlainText{PlainTextError::None, std::move(text), encoding};
+}
+
+DecodedPlainText Failed(PlainTextError error) {
+  return DecodedPlainText{error, QString(), ""};
+}
+
+}  // namespace
+
+DecodedPlainText DecodePlainText(const QByteArray& bytes) {
+  for (const ByteOrderMark& mark : kMarks) {
+    if (!bytes.startsWith(mark.bytes)) continue;
+    QString text;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(mark.bytes.size());
+    if (!TryDecode(QStringDecoder(mark.encoding, QStringConverter::Flag::Stateless), body,
+                   &text)) {
+      return Failed(PlainTextError::Undecodable);
+    }
+    return Decoded(std::move(text), mark.name);
+  }
+
+  // Without a mark, UTF-16 and UTF-32 are not guessed: NUL bytes mean the
+  // file is not text.
+  if (bytes.contains('\0')) return Failed(PlainTextError::Binary);
+
+  QString text;
+  if (TryDecode(QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless),
+                bytes, &text)) {
+    return Decoded(std::move(text), "UTF-8");
+  }
+  if (TryDecode(QStringDecoder("GB18030", QStringConverter::Flag::Stateless), bytes, &text)) {
+    return Decoded(std::move(text), "GB18030");
+  }
+  return Failed(PlainTextError::Undecodable);
+}
+
+}  // namespace text

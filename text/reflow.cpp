@@ -1,0 +1,80 @@
+#include "text/text.h"
+
+#include <QRegularExpression>
+
+namespace text {
+
+namespace {
+
+// One character that does not close a clause, then CR LF; the character is
+// group 1. QRegularExpression always runs PCRE2 in UTF mode, so the class
+// takes a whole code point and a surrogate pair is never cut.
+const QRegularExpression& LineJoinPattern() {
+  static const QRegularExpression pattern(
+      QStringLiteral(u"([^\\.;!\u3002\uFF1B\uFF01])\\r\\n"));
+  return pattern;
+}
+
+// . ? ! ; 。 ？ ！ ； … : all in the BMP, so one UTF-16 unit each.
+bool IsSentenceTerminator(char16_t c) {
+  switch (c) {
+    case u'.':
+    case u'?':
+    case u'!':
+    case u';':
+    case u'\u3002':
+    case u'\uFF1F':
+    case u'\uFF01':
+    case u'\uFF1B':
+    case u'\u2026':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A terminator at i gets a break unless the code point before it is a digit.
+// A digit and every terminator are single units, so looking at the unit
+// before is the same as looking at the code point before.
+bool BreaksAfter(const char16_t* s, qsizetype i) {
+  return IsSentenceTerminator(s[i]) && !(i > 0 && IsAsciiDigit(s[i - 1]));
+}
+
+}  // namespace
+
+QString JoinBrokenLines(const QString& text) {
+  // Only CR LF is joined; without an LF nothing can match.
+  if (!text.contains(u'\n')) return text;
+  QString result = text;
+  result.replace(LineJoinPattern(), QStringLiteral("\\1 "));
+  return result;
+}
+
+QString SplitSentences(const QString& text) {
+  const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype n = text.size();
+  qsizetype breaks = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (BreaksAfter(in, i)) ++breaks;
+  }
+  if (breaks == 0) return text;
+
+  QString result(n + 2 * breaks, Qt::Uninitialized);
+  auto* out = reinterpret_cast<char16_t*>(result.data());
+  for (qsizetype i = 0; i < n; ++i) {
+    *out++ = in[i];
+    if (BreaksAfter(in, i)) {
+      *out++ = u'\r';
+      *out++ = u'\n';
+    }
+  }
+  return result;
+}
+
+QString ReflowText(const QString& text) {
+  return SplitSentences(JoinBrokenLines(text));
+}
+
+}  // namespace text
