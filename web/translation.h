@@ -18,6 +18,7 @@ class PageDriver;
 class Translators;
 class ResultCollector;
 class DocumentIntake;
+enum class Direction;
 
 class Translation : public QObject {
   Q_OBJECT
@@ -60,9 +61,21 @@ class Translation : public QObject {
   void statusChanged(const QString& status);
 
  private:
+  void pdfToTranslator1(bool withSourceText);
+  void documentToTranslator2(Direction direction);
+  void paneToTranslator1(bool withSourceText);
+  void paneToTranslator2(Direction direction);
+  // Runs a command unless the window is closing; a wait cut short by the
+  // closing window ends the command quietly, every other failure goes on to
+  // the window's exception report.
+  template <typename Command>
+  void run(Command command);
+
+  TranslationHost& host_;
+  ServiceSettings settings_;
   std::unique_ptr<PageDriver> driver_;
   std::unique_ptr<Translators> translators_;
-  ResultCollector* collector_;  // a child, so its timer follows this object
+  ResultCollector* collector_;  // a child: its timer lives on this object's thread
   std::unique_ptr<DocumentIntake> intake_;
 };
 

@@ -1,0 +1,52 @@
+#include "web/document_intake.h"
+
+#include "text/text.h"
+#include "web/page_driver.h"
+#include "web/page_error.h"
+#include "web/translation_host.h"
+#include "web/translators.h"
+
+namespace web {
+
+DocumentIntake::DocumentIntake(TranslationHost& host, PageDriver& driver, Translators& translators)
+    : host_(host), driver_(driver), translators_(translators) {}
+
+void DocumentIntake::WMDropFiles(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  if (driver_.activeWaits() > 0) {
+    host_.showNotice(QString::fromUtf16(kBusyDropNotice));
+    return;
+  }
+  const QString path = paths.first();
+  host_.setCurrentFile(path);
+  if (text::HasPdfExtension(path))
+    dropPdf(path);
+  else
+    dropOtherDocument(path);
+}
+
+void DocumentIntake::dropPdf(const QString& path) {
+  host_.openInViewer(path);
+  const QString text = text::ExtractPdfText(host_.pdfSource());
+  host_.setActiveTranslator(0);
+  translators_.SubmitToTranslator1(text, true);
+  host_.showDocumentTab(1);
+}
+
+void DocumentIntake::dropOtherDocument(const QString& path) {
+  QString error;
+  // The message reaches the window's exception report; nothing is submitted.
+  if (!host_.loadPane(path, &error)) throw DocumentError(error);
+  const QString text = host_.paneText();
+  host_.setActiveTranslator(0);
+  translators_.SubmitToTranslator1(text, true);
+  host_.showDocumentTab(0);
+}
+
+void DocumentIntake::foxRsdk1OpenDocument(const QString& FilePath) {
+  host_.setCurrentFile(FilePath);
+  host_.setActiveTranslator(0);
+  translators_.SubmitToTranslator1(text::ExtractPdfText(host_.pdfSource()), true);
+}
+
+}  // namespace web

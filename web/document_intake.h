@@ -1,0 +1,36 @@
+#pragma once
+// Takes a document into the system and sends it to translator 1 with the
+// source text shown: a file dropped on the window, or a PDF the viewer
+// reports as opened.
+
+#include <QString>
+#include <QStringList>
+
+namespace web {
+
+class PageDriver;
+class TranslationHost;
+class Translators;
+
+// Shown when a drop arrives while a submission still waits for its page.
+inline constexpr char16_t kBusyDropNotice[] = u"正在翻译，请稍候再拖入文件";
+
+class DocumentIntake {
+ public:
+  DocumentIntake(TranslationHost& host, PageDriver& driver, Translators& translators);
+
+  // Only the first path counts. A drop while a submission waits is refused
+  // with a notice instead of running inside that wait.
+  void WMDropFiles(const QStringList& paths);
+  void foxRsdk1OpenDocument(const QString& FilePath);
+
+ private:
+  void dropPdf(const QString& path);
+  void dropOtherDocument(const QString& path);
+
+  TranslationHost& host_;
+  PageDriver& driver_;
+  Translators& translators_;
+};
+
+}  // namespace web

@@ -1,0 +1,194 @@
+#include "web/page_driver.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <memory>
+
+namespace web {
+namespace {
+
+enum LoopEnd { kSignalled = 0, kTimedOut = 1, kShutDown = 2 };
+
+// One script for every element operation. Its arguments arrive as a JSON
+// literal in place of ARGS; nothing else of the script depends on them.
+const char kElementScript[] = R"JS((function () {
+  "use strict";
+  const [operation, id, text] = ARGS;
+  const element = document.getElementById(id);
+  if (element === null) return {found: false};
+  const field = element.tagName === "TEXTAREA" || element.tagName === "INPUT";
+  if (operation === "read") return {found: true, value: field ? element.value : element.innerText};
+  if (operation === "click") {
+    element.click();
+    return {found: true};
+  }
+  // A text field shows its value; any other element shows its rendered text.
+  if (field) element.value = text; else element.innerText = text;
+  element.dispatchEvent(new Event("input", {bubbles: true}));
+  return {found: true};
+})())JS";
+
+QString Hex4(char16_t unit) { return QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0')); }
+
+}  // namespace
+
+PageDriver::PageDriver(QWebEngineView* view, int timeoutMs, QObject* parent)
+    : QObject(parent), page_(view->page()), timeoutMs_(timeoutMs) {
+  connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+    loading_ = true;
+    navigationPending_ = false;
+  });
+  connect(page_, &QWebEnginePage::loadFinished, this, [this] {
+    loading_ = false;
+    navigationPending_ = false;
+  });
+}
+
+PageDriver::~PageDriver() { shutdown(); }
+
+QString PageDriver::JsonArrayLiteral(const QStringList& values) {
+  QString out = QStringLiteral("[");
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    if (i > 0) out += u',';
+    out += u'"';
+    for (const QChar c : values[i]) {
+      const char16_t u = c.unicode();
+      const bool plain = u >= 0x20 && u < 0x7f && u != u'"' && u != u'\\' && u != u'<' &&
+                         u != u'>' && u != u'&' && u != u'\'';
+      out += plain ? QString(c) : Hex4(u);
+    }
+    out += u'"';
+  }
+  out += u']';
+  return out;
+}
+
+void PageDriver::Navigate(const QUrl& address) {
+  if (shutDown_) throw Cancelled();
+  if (!page_) throw PageError(QStringLiteral("The browser is gone."));
+  // loadStarted arrives later; until then the old page must not count as ready.
+  navigationPending_ = true;
+  page_->load(address);
+}
+
+void PageDriver::NavigateAndWait(const QUrl& address) {
+  Navigate(address);
+  WaitForPage();
+}
+
+void PageDriver::WaitForPage() { waitForPage(Deadline(timeoutMs_)); }
+
+void PageDriver::waitForPage(const Deadline& deadline) {
+  while (!documentComplete(deadline)) waitForLoadSignal(deadline, isLoading() ? -1 : 100);
+}
+
+void PageDriver::WaitWhileBusy() {
+  const Deadline deadline(timeoutMs_);
+  while (isLoading()) waitForLoadSignal(deadline, -1);
+}
+
+bool PageDriver::documentComplete(const Deadline& deadline) {
+  if (isLoading()) return false;
+  const QVariant state = evaluate(QStringLiteral("document.readyState"), deadline);
+  return !isLoading() && state.toString() == u"complete";
+}
+
+void PageDriver::SetElementText(const QString& id, const QString& text) {
+  elementCall(QStringLiteral("write"), {id, text}, Deadline(timeoutMs_));
+}
+
+void PageDriver::ClickElement(const QString& id) {
+  const Deadline deadline(timeoutMs_);
+  waitForPage(deadline);
+  elementCall(QStringLiteral("click"), {id}, deadline);
+}
+
+void PageDriver::ClickElementNow(const QString& id) {
+  elementCall(QStringLiteral("click"), {id}, Deadline(timeoutMs_));
+}
+
+QString PageDriver::ReadElementText(const QString& id) {
+  const Deadline deadline(timeoutMs_);
+  waitForPage(deadline);
+  return elementCall(QStringLiteral("read"), {id}, deadline).toString();
+}
+
+QVariant PageDriver::elementCall(const QString& operation, const QStringList& args,
+                                 const Deadline& deadline) {
+  QString script = QString::fromLatin1(kElementScript);
+  script.replace(QStringLiteral("ARGS"), JsonArrayLiteral(QStringList{operation} + args));
+  const QVariantMap answer = evaluate(script, deadline).toMap();
+  if (!answer.value(QStringLiteral("found")).toBool())
+    throw PageError(QStringLiteral("The page has no element \"%1\".").arg(args.value(0)));
+  return answer.value(QStringLiteral("value"));
+}
+
+QVariant PageDriver::evaluate(const QString& script, const Deadline& deadline) {
+  if (shutDown_) throw Cancelled();
+  if (!page_) throw PageError(QStringLiteral("The browser is gone."));
+  struct Answer {
+    QVariant value;
+    bool arrived = false;
+    QPointer<QEventLoop> loop;
+  };
+  // The callback may come after this wait has given up; it only touches the
+  // shared answer then.
+  auto answer = std::make_shared<Answer>();
+  QEventLoop loop;
+  answer->loop = &loop;
+  page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& v) {
+    answer->value = v;
+    answer->arrived = true;
+    if (answer->loop) answer->loop->exit(kSignalled);
+  });
+  if (!answer->arrived) runLoop(loop, deadline, QStringLiteral("a script on the page"));
+  return answer->value;
+}
+
+void PageDriver::waitForLoadSignal(const Deadline& deadline, int recheckMs) {
+  QEventLoop loop;
+  const auto wake = [&loop] { loop.exit(kSignalled); };
+  connect(page_, &QWebEnginePage::loadStarted, &loop, wake);
+  connect(page_, &QWebEnginePage::loadFinished, &loop, wake);
+  QTimer recheck;
+  if (recheckMs >= 0) {
+    // Nothing signals a readyState change outside a load; look again soon.
+    recheck.setSingleShot(true);
+    connect(&recheck, &QTimer::timeout, &loop, wake);
+    recheck.start(recheckMs);
+  }
+  runLoop(loop, deadline, QStringLiteral("the page to load"));
+}
+
+void PageDriver::runLoop(QEventLoop& loop, const Deadline& deadline, const QString& what) {
+  if (shutDown_) throw Cancelled();
+  if (deadline.hasExpired()) throwEnded(what, deadline);
+  QTimer limit;
+  limit.setSingleShot(true);
+  connect(&limit, &QTimer::timeout, &loop, [&loop] { loop.exit(kTimedOut); });
+  limit.start(std::chrono::milliseconds(deadline.remainingTime()));
+
+  waits_.append(&loop);
+  if (waits_.size() == 1) emit waitingChanged(true);
+  const int end = loop.exec();
+  waits_.removeAll(&loop);
+  if (waits_.isEmpty()) emit waitingChanged(false);
+
+  if (shutDown_ || end == kShutDown) throw Cancelled();
+  if (end == kTimedOut) throwEnded(what, deadline);
+}
+
+void PageDriver::throwEnded(const QString& what, const Deadline&) const {
+  throw PageError(QStringLiteral("Waited %1 ms for %2 in vain.").arg(timeoutMs_).arg(what));
+}
+
+void PageDriver::shutdown() {
+  shutDown_ = true;
+  for (const QPointer<QEventLoop>& loop : waits_)
+    if (loop) loop->exit(kShutDown);
+}
+
+}  // namespace web

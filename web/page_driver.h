@@ -1,0 +1,93 @@
+#pragma once
+// Drives the hidden browser by element id: navigate and wait, write an
+// element's text, click it, read it. Every operation looks the element up
+// anew in the current document. Scripts run in a private JavaScript world, so
+// the page's own scripts cannot see or change ours; text reaches the page only
+// as a JSON literal.
+//
+// Waits run a nested event loop driven by the page's signals, so timers, page
+// events and user commands keep running during them. Every wait has the time
+// limit given at construction and ends at once on shutdown(); a wait that
+// ends without its condition throws PageError (Cancelled on shutdown).
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+
+#include "web/page_error.h"
+
+class QEventLoop;
+class QWebEnginePage;
+class QWebEngineView;
+
+namespace web {
+
+// A wait that the closing window cut short.
+class Cancelled : public PageError {
+ public:
+  Cancelled() : PageError(QStringLiteral("The window is closing.")) {}
+};
+
+class PageDriver : public QObject {
+  Q_OBJECT
+ public:
+  PageDriver(QWebEngineView* view, int timeoutMs, QObject* parent = nullptr);
+  ~PageDriver() override;
+
+  void Navigate(const QUrl& address);  // no waiting
+  void NavigateAndWait(const QUrl& address);
+  // Until no load is in progress and the document's readyState is "complete".
+  void WaitForPage();
+  // Until no load is in progress.
+  void WaitWhileBusy();
+  void SetElementText(const QString& id, const QString& text);
+  // WaitForPage, then click.
+  void ClickElement(const QString& id);
+  // Click with no wait before.
+  void ClickElementNow(const QString& id);
+  // WaitForPage, then the element's text.
+  QString ReadElementText(const QString& id);
+
+  // Ends every wait at once; later waits fail at once.
+  void shutdown();
+  bool isShutDown() const { return shutDown_; }
+  bool isLoading() const { return loading_ || navigationPending_; }
+  int timeoutMs() const { return timeoutMs_; }
+  // How many waits are running, nested ones included.
+  int activeWaits() const { return waits_.size(); }
+
+  // The arguments as a JSON array literal that is pure ASCII: every character
+  // that could end a string, a script element or a line is escaped, and
+  // unpaired surrogates survive.
+  static QString JsonArrayLiteral(const QStringList& values);
+
+ signals:
+  void waitingChanged(bool waiting);
+
+ private:
+  using Deadline = QDeadlineTimer;
+  // Runs the script in the private world and waits for its value.
+  QVariant evaluate(const QString& script, const Deadline& deadline);
+  // Runs an element operation; throws PageError when the element is missing.
+  QVariant elementCall(const QString& operation, const QStringList& args, const Deadline& deadline);
+  bool documentComplete(const Deadline& deadline);
+  void waitForPage(const Deadline& deadline);
+  // Waits for the next load signal (or a short re-check) within the deadline.
+  void waitForLoadSignal(const Deadline& deadline, int recheckMs);
+  // Runs a nested loop until it is told to stop; throws when the deadline or
+  // shutdown ended it.
+  void runLoop(QEventLoop& loop, const Deadline& deadline, const QString& what);
+  [[noreturn]] void throwEnded(const QString& what, const Deadline& deadline) const;
+
+  QPointer<QWebEnginePage> page_;
+  int timeoutMs_;
+  bool loading_ = false;
+  // A navigation was asked for and its loadStarted has not arrived yet.
+  bool navigationPending_ = false;
+  bool shutDown_ = false;
+  QList<QPointer<QEventLoop>> waits_;
+};
+
+}  // namespace web

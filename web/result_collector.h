@@ -1,0 +1,45 @@
+#pragma once
+// Once a second, while the result editor is (nearly) empty, copies the active
+// translator's result element from the hidden page into the editor. It also
+// follows a result that is still being written: while the editor holds exactly
+// what the collector last put there, a changed result replaces it. Text the
+// user typed or pasted, and error texts, are never overwritten.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+
+namespace web {
+
+class PageDriver;
+class TranslationHost;
+
+// The editor waits for a result while its trimmed text is shorter than this,
+// in GB18030 bytes.
+inline constexpr qsizetype kCollectorThreshold = 10;
+
+// The result element of translator 0, 1 or 2; empty for any other value.
+QString ResultElementId(std::uint8_t activeTranslator);
+
+class ResultCollector : public QObject {
+  Q_OBJECT
+ public:
+  ResultCollector(TranslationHost& host, PageDriver& driver, QObject* parent = nullptr);
+
+  void tmr1Timer();
+  void stop() { tmr1.stop(); }
+  const QTimer& timer() const { return tmr1; }
+
+ private:
+  // What the editor should show after this tick, or a null string to leave it.
+  QString nextText(const QString& editorText);
+
+  TranslationHost& host_;
+  PageDriver& driver_;
+  QTimer tmr1;
+  QString lastPut_;      // null until the collector has put something
+  bool ticking_ = false;  // a tick is waiting for the page
+};
+
+}  // namespace web

@@ -1,0 +1,116 @@
+#include "web/translation.h"
+
+#include <QWebEngineView>
+
+#include "text/text.h"
+#include "web/document_intake.h"
+#include "web/page_driver.h"
+#include "web/result_collector.h"
+#include "web/translation_host.h"
+#include "web/translators.h"
+
+namespace web {
+
+Translation::Translation(TranslationHost& host, QWebEngineView* wb1,
+                         const ServiceSettings& settings, QObject* parent)
+    : QObject(parent),
+      host_(host),
+      settings_(settings),
+      driver_(std::make_unique<PageDriver>(wb1, settings.pageTimeoutMs)),
+      translators_(std::make_unique<Translators>(host, *driver_, settings)),
+      collector_(new ResultCollector(host, *driver_, this)),
+      intake_(std::make_unique<DocumentIntake>(host, *driver_, *translators_)) {
+  connect(driver_.get(), &PageDriver::waitingChanged, this, [this](bool waiting) {
+    emit busyChanged(waiting);
+    emit statusChanged(waiting ? QStringLiteral("正在等待翻译页面…") : QString());
+  });
+}
+
+Translation::~Translation() {
+  shutdown();
+  // The collector holds a reference to the driver; it goes first.
+  delete collector_;
+}
+
+void Translation::navigateWithoutWaiting(const QUrl& address) { run([&] { driver_->Navigate(address); }); }
+
+QUrl Translation::translator2Host() const {
+  QUrl host = settings_.translator2Root;
+  host.setPath(QString());
+  return host;
+}
+
+void Translation::N18Click() { pdfToTranslator1(true); }
+void Translation::N17Click() { pdfToTranslator1(false); }
+void Translation::btn2Click() { documentToTranslator2(Direction::EnglishToChinese); }
+void Translation::N6Click() { documentToTranslator2(Direction::ChineseToEnglish); }
+void Translation::N13Click() { paneToTranslator1(true); }
+void Translation::N12Click() { paneToTranslator1(false); }
+void Translation::N10Click() { paneToTranslator2(Direction::EnglishToChinese); }
+void Translation::N11Click() { paneToTranslator2(Direction::ChineseToEnglish); }
+
+void Translation::N14Click() {
+  run([&] {
+    host_.setActiveTranslator(2);
+    translators_->SubmitToTranslator3(host_.paneText());
+  });
+}
+
+void Translation::pdfToTranslator1(bool withSourceText) {
+  run([&] {
+    host_.setActiveTranslator(0);
+    host_.showDocumentTab(1);
+    translators_->SubmitToTranslator1(text::ExtractPdfText(host_.pdfSource()), withSourceText);
+  });
+}
+
+void Translation::documentToTranslator2(Direction direction) {
+  run([&] {
+    if (host_.currentFile().isEmpty()) return;
+    host_.setActiveTranslator(1);
+    driver_->NavigateAndWait(translators_->translator2Address(direction));
+    translators_->SubmitFileToTranslator2(host_.currentFile());
+  });
+}
+
+void Translation::paneToTranslator1(bool withSourceText) {
+  run([&] {
+    host_.setActiveTranslator(0);
+    translators_->SubmitToTranslator1(host_.paneText(), withSourceText);
+  });
+}
+
+void Translation::paneToTranslator2(Direction direction) {
+  run([&] {
+    if (text::IsBlank(host_.paneText())) return;
+    host_.setActiveTranslator(1);
+    driver_->NavigateAndWait(translators_->translator2Address(direction));
+    // Read anew: the pane may have changed during the wait.
+    translators_->SubmitTextToTranslator2(host_.paneText());
+  });
+}
+
+void Translation::dropFiles(const QStringList& paths) { run([&] { intake_->WMDropFiles(paths); }); }
+
+void Translation::foxRsdk1OpenDocument(const QString& FilePath) {
+  run([&] { intake_->foxRsdk1OpenDocument(FilePath); });
+}
+
+template <typename Command>
+void Translation::run(Command command) {
+  if (driver_->isShutDown()) return;
+  try {
+    command();
+  } catch (const Cancelled&) {
+    // The window is closing; there is no one left to tell.
+  }
+}
+
+void Translation::shutdown() {
+  collector_->stop();
+  driver_->shutdown();
+}
+
+bool Translation::isBusy() const { return driver_->activeWaits() > 0; }
+
+}  // namespace web

@@ -1,0 +1,135 @@
+#include "web/translators.h"
+
+#include <exception>
+
+#include "text/text.h"
+#include "web/line_list.h"
+#include "web/page_driver.h"
+#include "web/translation_host.h"
+
+namespace web {
+namespace {
+
+QUrl PathOf(const QUrl& root, const QString& fragment = {}) {
+  QUrl address = root;
+  address.setPath(QStringLiteral("/"));
+  if (!fragment.isEmpty()) address.setFragment(fragment);
+  return address;
+}
+
+}  // namespace
+
+qsizetype CodePointCount(const QString& text) {
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < text.size(); ++i, ++count)
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+  return count;
+}
+
+QString FirstCodePoints(const QString& text, qsizetype count) {
+  qsizetype i = 0;
+  for (qsizetype n = 0; n < count && i < text.size(); ++n, ++i)
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+  return text.left(i);
+}
+
+Translators::Translators(TranslationHost& host, PageDriver& driver, const ServiceSettings& settings)
+    : host_(host), driver_(driver), settings_(settings) {}
+
+QUrl Translators::translator1Address() const { return PathOf(settings_.translator1Root); }
+
+QUrl Translators::translator2Address(Direction direction) const {
+  return PathOf(settings_.translator2Root, direction == Direction::EnglishToChinese
+                                               ? QStringLiteral("en/zh-CN/")
+                                               : QStringLiteral("zh-CN/en/"));
+}
+
+QUrl Translators::translator3Address() const { return PathOf(settings_.translator3Root); }
+
+template <typename Steps>
+void Translators::guarded(Steps steps) {
+  try {
+    steps();
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const std::exception&) {
+    host_.putResult(QString::fromUtf16(kErrorText));
+  }
+}
+
+void Translators::SubmitToTranslator1(QString text, bool withSourceText) {
+  if (text::IsBlank(text)) return;
+  if (CodePointCount(text) > kTranslator1Limit) {
+    host_.showNotice(QString::fromUtf16(kTooLongNotice));
+    text = FirstCodePoints(text, kTranslator1Kept);
+  }
+  driver_.NavigateAndWait(translator1Address());
+  host_.clearResult();
+  guarded([&] {
+    driver_.SetElementText(QStringLiteral("inputText"), text);
+    driver_.WaitForPage();
+    driver_.ClickElement(QStringLiteral("translateBtn"));
+    driver_.WaitForPage();
+    if (withSourceText) {
+      driver_.ClickElementNow(QStringLiteral("compare"));
+      driver_.WaitForPage();
+    }
+  });
+}
+
+void Translators::SubmitTextToTranslator2(const QString& text) {
+  host_.clearResult();
+  guarded([&] {
+    driver_.SetElementText(QStringLiteral("source"), text);
+    driver_.WaitForPage();
+    driver_.ClickElement(QStringLiteral("gt-submit"));
+    driver_.WaitWhileBusy();
+  });
+}
+
+QStringList Translators::documentLines(const QString& path) {
+  QStringList lines;
+  if (text::HasPdfExtension(path)) {
+    text::PdfTextSource& pdf = host_.pdfSource();
+    const int pages = pdf.pageCount();
+    // Each page is one item; its own line breaks stay inside it.
+    for (int i = 0; i < pages; ++i) lines.append(pdf.pageText(i));
+    host_.showDocumentTab(1);
+    return lines;
+  }
+  QString error;
+  if (!host_.loadPane(path, &error) || !host_.loadResultLines(path, &error)) {
+    host_.showNotice(QString::fromUtf16(kUnsupportedFormatNotice));
+    return lines;
+  }
+  lines = TextToLines(host_.paneText());
+  host_.showDocumentTab(0);
+  return lines;
+}
+
+void Translators::SubmitFileToTranslator2(const QString& path) {
+  host_.clearResult();
+  host_.setCurrentFile(path);
+  QStringList lines = documentLines(path);
+  lines = TextToLines(text::JoinBrokenLines(LinesToText(lines)));
+  lines = TextToLines(text::SplitSentences(LinesToText(lines)));
+  // Not guarded: a failure here goes to the window's exception report.
+  driver_.SetElementText(QStringLiteral("source"), LinesToText(lines));
+  driver_.WaitForPage();
+  driver_.ClickElementNow(QStringLiteral("gt-submit"));
+  driver_.WaitForPage();
+}
+
+void Translators::SubmitToTranslator3(const QString& text) {
+  if (text::IsBlank(text)) return;
+  driver_.NavigateAndWait(translator3Address());
+  host_.clearResult();
+  guarded([&] {
+    driver_.SetElementText(QStringLiteral("source-text"), text);
+    driver_.WaitForPage();
+    driver_.ClickElementNow(QStringLiteral("translate-text-button"));
+    driver_.WaitForPage();
+  });
+}
+
+}  // namespace web

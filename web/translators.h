@@ -1,0 +1,58 @@
+#pragma once
+// The submission sequences of the three translators: open the service's
+// page, write the text into its input element, press its submit element.
+// The result is picked up later by the ResultCollector.
+
+#include <QString>
+#include <QUrl>
+
+#include "web/service_settings.h"
+
+namespace web {
+
+class PageDriver;
+class TranslationHost;
+
+// Texts the user sees.
+inline constexpr char16_t kTooLongNotice[] = u"超过2万字，太长了，精简些吧";
+inline constexpr char16_t kErrorText[] = u"翻译程序出现错误，请重试。";
+inline constexpr char16_t kUnsupportedFormatNotice[] = u"不支持该文件格式";
+
+// Translator 1's limit and what is kept of a longer text, in code points.
+inline constexpr qsizetype kTranslator1Limit = 20000;
+inline constexpr qsizetype kTranslator1Kept = 18000;
+
+enum class Direction { EnglishToChinese, ChineseToEnglish };
+
+// Code points of the text; a surrogate pair counts once.
+qsizetype CodePointCount(const QString& text);
+// The first `count` code points; a surrogate pair is never split.
+QString FirstCodePoints(const QString& text, qsizetype count);
+
+class Translators {
+ public:
+  Translators(TranslationHost& host, PageDriver& driver, const ServiceSettings& settings);
+
+  QUrl translator1Address() const;
+  QUrl translator2Address(Direction direction) const;
+  QUrl translator3Address() const;
+
+  void SubmitToTranslator1(QString text, bool withSourceText);
+  // The caller has already opened translator 2's page.
+  void SubmitTextToTranslator2(const QString& text);
+  void SubmitFileToTranslator2(const QString& path);
+  void SubmitToTranslator3(const QString& text);
+
+ private:
+  // Runs the steps on the page; any failure puts the error text into the
+  // result editor, except the window closing, which goes on up.
+  template <typename Steps>
+  void guarded(Steps steps);
+  QStringList documentLines(const QString& path);
+
+  TranslationHost& host_;
+  PageDriver& driver_;
+  ServiceSettings settings_;
+};
+
+}  // namespace web
