@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -78,9 +79,14 @@ void Tfrmmain::clearResult() { syndtr1->clearAll(); }
 void Tfrmmain::putResult(const QString& text) { syndtr1->replaceAll(text); }
 
 bool Tfrmmain::loadResultLines(const QString& path, QString* error) {
-  QString lines;
-  if (!text::ReadPlainTextFile(path, &lines, error)) return false;
-  syndtr1->setText(lines);
+  // The document's text, read as the pane reads it, line by line.
+  QTextDocument document;
+  const text::DocumentLoadResult result = text::LoadDocumentFile(path, document);
+  if (!result.ok) {
+    if (error) *error = result.error;
+    return false;
+  }
+  syndtr1->setText(text::DocumentPlainText(document));
   return true;
 }
 

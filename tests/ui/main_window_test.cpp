@@ -171,8 +171,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->paneText(), QStringLiteral("第一行 第二行。\r\n下一句"));
     window->N7Click();
     window->N8Click();
-    QCOMPARE(QApplication::clipboard()->text(), redt1->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
-    QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("下一句")));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("第一行 第二行。\n下一句"));
     window->N20Click();
     QCOMPARE(window->paneText(), QString());
     // Re-flow of a blank pane changes nothing.
