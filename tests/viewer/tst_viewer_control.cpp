@@ -1,0 +1,409 @@
+// The viewer control's members and own controls, on PDF files made here,
+// through the real module, created by class id and used via TFoxitReaderSDK.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "module_test_support.h"
+#include "test_pdf.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+const QString kViewerClass = QLatin1String(viewer::kClassId);
+
+const QList<QStringList> kThreePages = {
+    {QStringLiteral("Page one first line"), QStringLiteral("second line here"), QStringLiteral("third, with end.")},
+    {QStringLiteral("Next page.")},
+    {QStringLiteral("Last page line one"), QStringLiteral("line two")},
+};
+
+// Answers the next modal window of type T as soon as it is up. The control
+// opens its dialogs with exec(), so this runs inside that dialog's loop.
+template <typename T>
+void AnswerNextModal(std::function<void(T*)> answer, int triesLeft = 1000) {
+  QTimer::singleShot(5, qApp, [answer = std::move(answer), triesLeft]() mutable {
+    if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      answer(window);
+    } else if (triesLeft > 0) {
+      AnswerNextModal<T>(std::move(answer), triesLeft - 1);
+    }
+  });
+}
+
+}  // namespace
+
+class TestViewerControl : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void nothingOpenAtFirst();
+  void openShowsDocument();
+  void pageText_data();
+  void pageText();
+  void failedOpenLeavesNoDocument_data();
+  void failedOpenLeavesNoDocument();
+  void badCallsFailCleanly_data();
+  void badCallsFailCleanly();
+  void wrapperThrowsWithControlsText();
+  void members18And17ChangeNothing();
+  void openThroughMemberRaisesNoEvent();
+  void openButtonRaisesEventOnce();
+  void openButtonCancelledChangesNothing();
+  void openButtonWithBrokenFileTellsUser();
+  void eventAfterWrapperIsGone();
+  void pageButtonsAndLabel();
+  void zoomButtons();
+  void destroyedControlThrowsInsteadOfCrashing();
+
+ private:
+  QString write(const QString& name, const QList<QStringList>& pages);
+  QToolButton* button(const char* name) const;
+  QString pageLabel() const;
+
+  QTemporaryDir work_;
+  QString threePages_;
+  QString onePage_;
+  std::unique_ptr<QWidget> host_;
+  viewer::ViewerDispatch* control_ = nullptr;
+  std::unique_ptr<viewer::TFoxitReaderSDK> sdk_;
+};
+
+QString TestViewerControl::write(const QString& name, const QList<QStringList>& pages) {
+  const QString path = work_.filePath(name);
+  if (!viewer_test::WritePdf(path, pages)) return {};
+  return path;
+}
+
+void TestViewerControl::initTestCase() {
+  QVERIFY(work_.isValid());
+  QString error;
+  const auto registered = viewer_test::CallRegisterServer(viewer_test::ModulePath(), &error);
+  QVERIFY2(registered.has_value(), qPrintable(error));
+  QCOMPARE(*registered, 0L);
+  threePages_ = write(QStringLiteral("three pages.pdf"), kThreePages);
+  onePage_ = write(QStringLiteral("one.pdf"), {{QStringLiteral("Only page")}});
+  QVERIFY(!threePages_.isEmpty() && !onePage_.isEmpty());
+}
+
+void TestViewerControl::init() {
+  host_ = std::make_unique<QWidget>();
+  host_->resize(600, 800);
+  control_ = viewer::CreateViewerControl(kViewerClass, host_.get());
+  QVERIFY(control_);
+  control_->widget()->resize(host_->size());
+  sdk_ = std::make_unique<viewer::TFoxitReaderSDK>(control_);
+  QCOMPARE(sdk_->widget(), control_->widget());
+}
+
+void TestViewerControl::cleanup() {
+  sdk_.reset();
+  host_.reset();
+  control_ = nullptr;
+}
+
+QToolButton* TestViewerControl::button(const char* name) const {
+  return control_->widget()->findChild<QToolButton*>(QLatin1String(name));
+}
+
+QString TestViewerControl::pageLabel() const {
+  auto* label = control_->widget()->findChild<QLabel*>(QStringLiteral("pageLabel"));
+  return label ? label->text() : QStringLiteral("<no label>");
+}
+
+void TestViewerControl::nothingOpenAtFirst() {
+  QVERIFY(sdk_->filePath().isEmpty());
+  QCOMPARE(sdk_->pageCount(), 0);
+  QVERIFY_THROWS_EXCEPTION(viewer::ViewerError, sdk_->pageText(0));
+  QCOMPARE(pageLabel(), QStringLiteral("0 / 0"));
+}
+
+void TestViewerControl::openShowsDocument() {
+  QVERIFY(sdk_->OpenFile(threePages_));
+  QCOMPARE(sdk_->filePath(), threePages_);
+  QCOMPARE(sdk_->pageCount(), 3);
+  QCOMPARE(pageLabel(), QStringLiteral("1 / 3"));
+  auto* view = control_->widget()->findChild<QPdfView*>(QStringLiteral("pdfView"));
+  QVERIFY(view && view->document());
+  QCOMPARE(view->document()->pageCount(), 3);
+  QCOMPARE(view->pageMode(), QPdfView::PageMode::MultiPage);
+
+  // Another file replaces the current document.
+  QVERIFY(sdk_->OpenFile(onePage_, QString()));
+  QCOMPARE(sdk_->filePath(), onePage_);
+  QCOMPARE(sdk_->pageCount(), 1);
+  QCOMPARE(sdk_->pageText(0), QStringLiteral("Only page"));
+  QCOMPARE(pageLabel(), QStringLiteral("1 / 1"));
+
+  // A relative path names a file in the working directory; FilePath is absolute.
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(work_.path());
+  const bool opened = sdk_->OpenFile(QStringLiteral("three pages.pdf"));
+  QDir::setCurrent(previous);
+  QVERIFY(opened);
+  QCOMPARE(sdk_->filePath(), threePages_);
+}
+
+void TestViewerControl::pageText_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QString>("expected");
+  for (int page = 0; page < kThreePages.size(); ++page) {
+    QTest::addRow("page %d", page) << page << kThreePages.at(page).join(QStringLiteral("\r\n"));
+  }
+}
+
+void TestViewerControl::pageText() {
+  QFETCH(int, page);
+  QFETCH(QString, expected);
+  QVERIFY(sdk_->OpenFile(threePages_));
+  QCOMPARE(sdk_->pageText(page), expected);
+}
+
+void TestViewerControl::failedOpenLeavesNoDocument_data() {
+  QTest::addColumn<QString>("path");
+  const auto bytes = [this](const QString& name, const QByteArray& content) {
+    const QString path = work_.filePath(name);
+    return viewer_test::WriteBytes(path, content) ? path : QString();
+  };
+  QByteArray noise;
+  for (int i = 0; i < 4096; ++i) noise.append(char((i * 7919 + 13) % 256));
+  QTest::newRow("missing file") << work_.filePath(QStringLiteral("no such file.pdf"));
+  QTest::newRow("random bytes") << bytes(QStringLiteral("noise.pdf"), noise);
+  QTest::newRow("header then garbage") << bytes(QStringLiteral("corrupt.pdf"), "%PDF-1.4\n1 0 obj << /Type /Cat");
+  QTest::newRow("empty file") << bytes(QStringLiteral("empty.pdf"), {});
+  QTest::newRow("plain text") << bytes(QStringLiteral("text.pdf"), "Just some words.\r\n");
+  QTest::newRow("folder") << work_.path();
+  QTest::newRow("empty path") << QString();
+}
+
+void TestViewerControl::failedOpenLeavesNoDocument() {
+  QFETCH(QString, path);
+  QVERIFY(sdk_->OpenFile(threePages_));
+  QSignalSpy events(sdk_.get(), &viewer::TFoxitReaderSDK::OnOpenDocument);
+  QVERIFY(!sdk_->OpenFile(path));
+  QVERIFY(sdk_->filePath().isEmpty());
+  QCOMPARE(sdk_->pageCount(), 0);
+  QVERIFY_THROWS_EXCEPTION(viewer::ViewerError, sdk_->pageText(0));
+  QCOMPARE(pageLabel(), QStringLiteral("0 / 0"));
+  QCOMPARE(events.count(), 0);
+  // The control is still usable afterwards.
+  QVERIFY(sdk_->OpenFile(onePage_));
+  QCOMPARE(sdk_->pageCount(), 1);
+}
+
+void TestViewerControl::badCallsFailCleanly_data() {
+  QTest::addColumn<int>("dispId");
+  QTest::addColumn<QVariantList>("args");
+  using viewer::dispid::kFilePath;
+  using viewer::dispid::kMember17;
+  using viewer::dispid::kMember18;
+  using viewer::dispid::kOpenFile;
+  using viewer::dispid::kPageCount;
+  using viewer::dispid::kPageText;
+  const QString p = QStringLiteral("x.pdf");
+  QTest::newRow("open without path") << kOpenFile << QVariantList{};
+  QTest::newRow("open with number") << kOpenFile << QVariantList{42};
+  QTest::newRow("open with number password") << kOpenFile << QVariantList{p, 1};
+  QTest::newRow("open with three args") << kOpenFile << QVariantList{p, QString(), QString()};
+  QTest::newRow("FilePath with arg") << kFilePath << QVariantList{1};
+  QTest::newRow("PageCount with arg") << kPageCount << QVariantList{true};
+  QTest::newRow("page text without index") << kPageText << QVariantList{};
+  QTest::newRow("page text with text index") << kPageText << QVariantList{QStringLiteral("0")};
+  QTest::newRow("page text with bool index") << kPageText << QVariantList{false};
+  QTest::newRow("page text two args") << kPageText << QVariantList{0, 1};
+  QTest::newRow("page text negative") << kPageText << QVariantList{-1};
+  QTest::newRow("page text past end") << kPageText << QVariantList{3};
+  QTest::newRow("page text huge") << kPageText << QVariantList{qlonglong(1) << 40};
+  QTest::newRow("member 18 without arg") << kMember18 << QVariantList{};
+  QTest::newRow("member 18 with text") << kMember18 << QVariantList{QStringLiteral("false")};
+  QTest::newRow("member 17 with number") << kMember17 << QVariantList{0};
+  QTest::newRow("member 17 two args") << kMember17 << QVariantList{false, false};
+  QTest::newRow("unknown member") << 99 << QVariantList{};
+  QTest::newRow("null variant") << kPageText << QVariantList{QVariant()};
+}
+
+void TestViewerControl::badCallsFailCleanly() {
+  QFETCH(int, dispId);
+  QFETCH(QVariantList, args);
+  QVERIFY(sdk_->OpenFile(threePages_));
+  const viewer::DispatchResult result = control_->invoke(dispId, args);
+  QVERIFY(!result.ok);
+  QVERIFY(!result.error.isEmpty());
+  // The current document is untouched by a refused call.
+  QCOMPARE(sdk_->filePath(), threePages_);
+  QCOMPARE(sdk_->pageCount(), 3);
+}
+
+void TestViewerControl::wrapperThrowsWithControlsText() {
+  QVERIFY(sdk_->OpenFile(threePages_));
+  try {
+    sdk_->pageText(7);
+    QFAIL("reading a page past the end should throw");
+  } catch (const viewer::ViewerError& e) {
+    const QString message = e.message();
+    QVERIFY2(message.contains(QStringLiteral("超出范围")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("54")), qPrintable(message));
+  }
+  // Also usable as the text part's page source.
+  text::PdfTextSource& source = *sdk_;
+  QCOMPARE(source.pageCount(), 3);
+  QCOMPARE(source.pageText(1), QStringLiteral("Next page."));
+}
+
+void TestViewerControl::members18And17ChangeNothing() {
+  QVERIFY(sdk_->OpenFile(threePages_));
+  sdk_->member18(false);
+  sdk_->member17(false);
+  sdk_->member18(true);
+  sdk_->member17(true);
+  QCOMPARE(sdk_->filePath(), threePages_);
+  QCOMPARE(sdk_->pageCount(), 3);
+  QCOMPARE(sdk_->pageText(0), kThreePages.at(0).join(QStringLiteral("\r\n")));
+  // Without a document they are accepted as well.
+  QVERIFY(!sdk_->OpenFile(QString()));
+  sdk_->member18(false);
+  sdk_->member17(false);
+  QVERIFY(sdk_->filePath().isEmpty());
+}
+
+void TestViewerControl::openThroughMemberRaisesNoEvent() {
+  QSignalSpy events(sdk_.get(), &viewer::TFoxitReaderSDK::OnOpenDocument);
+  QVERIFY(sdk_->OpenFile(threePages_));
+  QVERIFY(sdk_->OpenFile(onePage_));
+  QCoreApplication::processEvents();
+  QCOMPARE(events.count(), 0);
+}
+
+void TestViewerControl::openButtonRaisesEventOnce() {
+  QVERIFY(sdk_->OpenFile(onePage_));
+  QSignalSpy events(sdk_.get(), &viewer::TFoxitReaderSDK::OnOpenDocument);
+  // The handler may read the control while it handles the event.
+  int pagesSeenInHandler = -1;
+  connect(sdk_.get(), &viewer::TFoxitReaderSDK::OnOpenDocument, this,
+          [&] { pagesSeenInHandler = sdk_->pageCount(); });
+  QString dialogFolder;
+  AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialogFolder = dialog->directory().absolutePath();
+    dialog->selectFile(threePages_);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  QVERIFY(button("openButton"));
+  button("openButton")->click();
+  QCOMPARE(events.count(), 1);
+  QCOMPARE(events.at(0).at(0).toString(), threePages_);
+  QCOMPARE(pagesSeenInHandler, 3);
+  QCOMPARE(sdk_->filePath(), threePages_);
+  // The dialog starts in the folder of the document last opened.
+  QCOMPARE(dialogFolder, QFileInfo(onePage_).absolutePath());
+}
+
+void TestViewerControl::openButtonCancelledChangesNothing() {
+  QVERIFY(sdk_->OpenFile(onePage_));
+  QSignalSpy events(sdk_.get(), &viewer::TFoxitReaderSDK::OnOpenDocument);
+  bool asked = false;
+  AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+    asked = true;
+    dialog->reject();
+  });
+  button("openButton")->click();
+  QVERIFY(asked);
+  QCOMPARE(events.count(), 0);
+  QCOMPARE(sdk_->filePath(), onePage_);
+}
+
+void TestViewerControl::openButtonWithBrokenFileTellsUser() {
+  const QString broken = work_.filePath(QStringLiteral("broken.pdf"));
+  QVERIFY(viewer_test::WriteBytes(broken, "%PDF-1.7\nnot really"));
+  QSignalSpy events(sdk_.get(), &viewer::TFoxitReaderSDK::OnOpenDocument);
+  QString told;
+  AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+    AnswerNextModal<QMessageBox>([&](QMessageBox* box) {
+      told = box->text();
+      box->accept();
+    });
+    dialog->selectFile(broken);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  button("openButton")->click();
+  QVERIFY2(told.contains(QDir::toNativeSeparators(broken)), qPrintable(told));
+  QCOMPARE(events.count(), 0);
+  QVERIFY(sdk_->filePath().isEmpty());
+}
+
+void TestViewerControl::eventAfterWrapperIsGone() {
+  sdk_.reset();
+  AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->selectFile(threePages_);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  button("openButton")->click();
+  const viewer::DispatchResult path = control_->invoke(viewer::dispid::kFilePath, {});
+  QVERIFY(path.ok);
+  QCOMPARE(path.value.toString(), threePages_);
+}
+
+void TestViewerControl::pageButtonsAndLabel() {
+  host_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+  QVERIFY(sdk_->OpenFile(threePages_));
+  QCOMPARE(pageLabel(), QStringLiteral("1 / 3"));
+  button("previousPageButton")->click();
+  QCOMPARE(pageLabel(), QStringLiteral("1 / 3"));
+  button("nextPageButton")->click();
+  QCOMPARE(pageLabel(), QStringLiteral("2 / 3"));
+  button("nextPageButton")->click();
+  button("nextPageButton")->click();
+  QCOMPARE(pageLabel(), QStringLiteral("3 / 3"));
+  button("previousPageButton")->click();
+  QCOMPARE(pageLabel(), QStringLiteral("2 / 3"));
+  // Opening a document starts on its first page.
+  QVERIFY(sdk_->OpenFile(threePages_));
+  QCOMPARE(pageLabel(), QStringLiteral("1 / 3"));
+}
+
+void TestViewerControl::zoomButtons() {
+  QVERIFY(sdk_->OpenFile(threePages_));
+  auto* view = control_->widget()->findChild<QPdfView*>(QStringLiteral("pdfView"));
+  QVERIFY(view);
+  QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+  const qreal start = view->zoomFactor();
+  button("zoomInButton")->click();
+  QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::Custom);
+  QVERIFY(view->zoomFactor() > start);
+  button("zoomOutButton")->click();
+  button("zoomOutButton")->click();
+  QVERIFY(view->zoomFactor() < start);
+  for (int i = 0; i < 50; ++i) button("zoomOutButton")->click();
+  QVERIFY(view->zoomFactor() > 0);
+  button("fitWidthButton")->click();
+  QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+}
+
+void TestViewerControl::destroyedControlThrowsInsteadOfCrashing() {
+  QVERIFY(sdk_->OpenFile(threePages_));
+  delete control_->widget();
+  control_ = nullptr;
+  QCOMPARE(sdk_->widget(), nullptr);
+  QVERIFY_THROWS_EXCEPTION(viewer::ViewerError, sdk_->filePath());
+  QVERIFY_THROWS_EXCEPTION(viewer::ViewerError, sdk_->OpenFile(threePages_));
+  QVERIFY_THROWS_EXCEPTION(viewer::ViewerError, sdk_->member18(false));
+}
+
+QTEST_MAIN(TestViewerControl)
+#include "tst_viewer_control.moc"
