@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -16,7 +17,10 @@
 #include "app/viewer_registration.h"
 #include "text/document_reader.h"
 #include "text/text.h"
+#include "ui/drop_overlay.h"
 #include "ui/pane_document.h"
+#include "ui/progress_pdf_source.h"
+#include "ui/work_status.h"
 #include "ui/result_editor.h"
 #include "viewer/viewer.h"
 #include "web/web.h"
@@ -51,12 +55,22 @@ Tfrmmain::Tfrmmain(const QString& programFolder, QWidget* parent)
   buildMenus();
   setStyleSheet(SkinStyleSheet());
   translation = new web::Translation(*this, wb1, web::ServiceSettings::FromEnvironment(), this);
+  buildFeedback();
   connect(foxRsdk1, &viewer::TFoxitReaderSDK::OnOpenDocument, this,
           &Tfrmmain::foxRsdk1OpenDocument);
   FormCreate();
 }
 
 Tfrmmain::~Tfrmmain() = default;
+
+void Tfrmmain::buildFeedback() {
+  workStatus_ = new WorkStatus(statusBar());
+  connect(translation, &web::Translation::busyChanged, workStatus_, &WorkStatus::setBusy);
+  connect(translation, &web::Translation::statusChanged, workStatus_, &WorkStatus::setStep);
+  pdfProgress_ = std::make_unique<ProgressPdfSource>(
+      *foxRsdk1, [this](int page, int pages) { workStatus_->showPageProgress(page, pages); });
+  dropOverlay_ = new DropOverlay(centralWidget());
+}
 
 void Tfrmmain::FormCreate() {
   setAcceptDrops(true);
@@ -104,7 +118,7 @@ void Tfrmmain::showNotice(const QString& message) {
 
 void Tfrmmain::openInViewer(const QString& path) { foxRsdk1->OpenFile(path); }
 
-text::PdfTextSource& Tfrmmain::pdfSource() { return *foxRsdk1; }
+text::PdfTextSource& Tfrmmain::pdfSource() { return *pdfProgress_; }
 
 // --- pm1 ----------------------------------------------------------------------
 
@@ -143,7 +157,15 @@ void Tfrmmain::foxRsdk1OpenDocument(const QString& FilePath) {
 }
 
 void Tfrmmain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  const QStringList paths = LocalFiles(event->mimeData());
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  dropOverlay_->showFor(QFileInfo(paths.first()).fileName());
+}
+
+void Tfrmmain::dragLeaveEvent(QDragLeaveEvent* event) {
+  dropOverlay_->hide();
+  QMainWindow::dragLeaveEvent(event);
 }
 
 void Tfrmmain::dragMoveEvent(QDragMoveEvent* event) {
@@ -151,6 +173,7 @@ void Tfrmmain::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void Tfrmmain::dropEvent(QDropEvent* event) {
+  dropOverlay_->hide();
   const QStringList paths = LocalFiles(event->mimeData());
   if (paths.isEmpty()) return;
   event->acceptProposedAction();

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 
 #include "web/translation_host.h"
 
@@ -28,7 +29,10 @@ class Translation;
 
 namespace ui {
 
+class DropOverlay;
+class ProgressPdfSource;
 class ResultEditor;
+class WorkStatus;
 
 class Tfrmmain : public QMainWindow, public web::TranslationHost {
   Q_OBJECT
@@ -78,6 +82,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -86,6 +91,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void buildMenus();
   void FormCreate();
   void foxRsdk1OpenDocument(const QString& FilePath);
+  void buildFeedback();
 
   const QString programFolder_;
   QString CurrentFile;
@@ -105,6 +111,9 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   QMenu* pm2 = nullptr;
   viewer::TFoxitReaderSDK* foxRsdk1 = nullptr;
   web::Translation* translation = nullptr;
+  std::unique_ptr<ProgressPdfSource> pdfProgress_;
+  WorkStatus* workStatus_ = nullptr;
+  DropOverlay* dropOverlay_ = nullptr;
 };
 
 }  // namespace ui

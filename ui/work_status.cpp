@@ -1,0 +1,57 @@
+#include "ui/work_status.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace ui {
+
+WorkStatus::WorkStatus(QStatusBar* bar) : QObject(bar), label_(new QLabel(bar)) {
+  label_->setObjectName(QStringLiteral("workStatus"));
+  bar->addWidget(label_, 1);
+  ticker_.setInterval(1000);
+  connect(&ticker_, &QTimer::timeout, this, &WorkStatus::refresh);
+}
+
+WorkStatus::~WorkStatus() {
+  if (busy_) QApplication::restoreOverrideCursor();
+}
+
+QString WorkStatus::text() const { return label_->text(); }
+
+void WorkStatus::setBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    ticker_.start();
+  } else {
+    QApplication::restoreOverrideCursor();
+    ticker_.stop();
+    step_.clear();
+  }
+  refresh();
+}
+
+void WorkStatus::setStep(const QString& step) {
+  step_ = step;
+  stepClock_.start();
+  refresh();
+}
+
+void WorkStatus::showPageProgress(int page, int pages) {
+  label_->setText(QStringLiteral("正在读取第 %1/%2 页").arg(page).arg(pages));
+  // Reading pages does not return to the event loop; paint the line now.
+  label_->repaint();
+}
+
+void WorkStatus::refresh() {
+  if (!busy_ || step_.isEmpty()) {
+    label_->setText(busy_ ? QStringLiteral("正在工作…") : QString());
+    return;
+  }
+  const qint64 seconds = stepClock_.isValid() ? stepClock_.elapsed() / 1000 : 0;
+  label_->setText(QStringLiteral("%1 %2 秒").arg(step_).arg(seconds));
+}
+
+}  // namespace ui

@@ -1,0 +1,39 @@
+#pragma once
+// Feedback on long work in the window's status line: what is happening and
+// for how long, with a busy cursor while a page is waited for.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class QLabel;
+class QStatusBar;
+
+namespace ui {
+
+class WorkStatus : public QObject {
+  Q_OBJECT
+ public:
+  explicit WorkStatus(QStatusBar* bar);
+  ~WorkStatus() override;
+
+  QString text() const;
+
+ public slots:
+  void setBusy(bool busy);
+  // The current step, e.g. "正在等待译文…"; shown with the seconds it has taken.
+  void setStep(const QString& step);
+  // Reading page `page` of `pages` of a PDF; shown at once.
+  void showPageProgress(int page, int pages);
+
+ private:
+  void refresh();
+
+  QLabel* label_;
+  QTimer ticker_;
+  QElapsedTimer stepClock_;
+  QString step_;
+  bool busy_ = false;
+};
+
+}  // namespace ui
