@@ -160,4 +160,4 @@ void TestComponentRegistry::concurrentWritersKeepEveryEntry() {
 }
 
 QTEST_GUILESS_MAIN(TestComponentRegistry)
-#include "tst_component_registry.moc"
+#include "tst_viewer_component_registry.moc"
