@@ -25,7 +25,8 @@ constexpr ByteOrderMark kMarks[] = {
 bool TryDecode(QStringDecoder decoder, QByteArrayView bytes, QString* out) {
   if (!decoder.isValid()) return false;
   QString decoded = decoder.decode(bytes);
-  if (decoder.hasError()) return false;
+  // Qt's UTF-16 and UTF-32 decoders pass lone surrogates through.
+  if (decoder.hasError() || !decoded.isValidUtf16()) return false;
   *out = std::move(decoded);
   return true;
 }

@@ -33,6 +33,20 @@ bool IsSentenceTerminator(char16_t c) {
   }
 }
 
+QString WithLoneSurrogatesReplaced(const QString& text) {
+  QString copy = text;
+  const qsizetype n = copy.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = copy.at(i);
+    if (c.isHighSurrogate() && i + 1 < n && copy.at(i + 1).isLowSurrogate()) {
+      ++i;
+    } else if (c.isSurrogate()) {
+      copy[i] = QChar::ReplacementCharacter;
+    }
+  }
+  return copy;
+}
+
 bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // A terminator at i gets a break unless the code point before it is a digit.
@@ -47,8 +61,29 @@ bool BreaksAfter(const char16_t* s, qsizetype i) {
 QString JoinBrokenLines(const QString& text) {
   // Only CR LF is joined; without an LF nothing can match.
   if (!text.contains(u'\n')) return text;
-  QString result = text;
-  result.replace(LineJoinPattern(), QStringLiteral("\\1 "));
+
+  // PCRE2 refuses to search invalid UTF-16 at all. A lone surrogate is one
+  // character that the class accepts, like U+FFFD, so matches are found on a
+  // copy with that stand-in (same length, same positions) and applied to
+  // the original text.
+  QString validCopy;
+  if (!text.isValidUtf16()) validCopy = WithLoneSurrogatesReplaced(text);
+  const QString& subject = validCopy.isNull() ? text : validCopy;
+
+  QString result;
+  result.reserve(text.size());
+  qsizetype copied = 0;
+  QRegularExpressionMatchIterator matches = LineJoinPattern().globalMatch(subject);
+  while (matches.hasNext()) {
+    const QRegularExpressionMatch match = matches.next();
+    // Keep everything up to and including the captured character, then one
+    // space in place of the CR LF.
+    result.append(QStringView(text).sliced(copied, match.capturedEnd(1) - copied));
+    result.append(u' ');
+    copied = match.capturedEnd(0);
+  }
+  if (copied == 0) return text;
+  result.append(QStringView(text).sliced(copied));
   return result;
 }
 

@@ -1,0 +1,167 @@
+// Reading a whole PDF's text through the viewer's members: call order, page
+// joining, radical repair and re-flow; with a recording source and with real
+// PDF files read through QPdfDocument.
+#include "pdf_fixtures.h"
+#include "text/text.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using text::testing::PdfDocumentTextSource;
+using text::testing::PdfPageSpec;
+
+Q_DECLARE_METATYPE(QList<PdfPageSpec>)
+
+namespace {
+
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+// Records every member call in order.
+class RecordingSource : public text::PdfTextSource {
+ public:
+  RecordingSource(QString path, QStringList pages) : path_(std::move(path)), pages_(std::move(pages)) {}
+
+  QString filePath() override {
+    calls.append(QStringLiteral("filePath"));
+    return path_;
+  }
+  int pageCount() override {
+    calls.append(QStringLiteral("pageCount"));
+    return int(pages_.size());
+  }
+  QString pageText(int pageIndex) override {
+    calls.append(QStringLiteral("pageText(%1)").arg(pageIndex));
+    return pages_.at(pageIndex);
+  }
+  void member18(bool value) override { calls.append(QStringLiteral("member18(%1)").arg(value ? "true" : "false")); }
+  void member17(bool value) override { calls.append(QStringLiteral("member17(%1)").arg(value ? "true" : "false")); }
+
+  QStringList calls;
+
+ private:
+  QString path_;
+  QStringList pages_;
+};
+
+}  // namespace
+
+class PdfExtractionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void callsInOrder_data();
+  void callsInOrder();
+  void realPdf_data();
+  void realPdf();
+  void noDocumentOpen();
+  void documentWithoutPages();
+
+ private:
+  QString write(const QString& name, const QList<PdfPageSpec>& pages);
+  QTemporaryDir dir_;
+};
+
+void PdfExtractionTest::initTestCase() { QVERIFY(dir_.isValid()); }
+
+QString PdfExtractionTest::write(const QString& name, const QList<PdfPageSpec>& pages) {
+  const QString path = dir_.filePath(name);
+  if (!text::testing::WritePdf(path, pages)) return QString();
+  return path;
+}
+
+void PdfExtractionTest::callsInOrder_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QStringList>("pages");
+  QTest::addColumn<QString>("expected");
+  QTest::addColumn<QStringList>("calls");
+
+  const QStringList opening = {"filePath", "member18(false)", "member17(false)", "pageCount"};
+
+  QTest::newRow("no document") << QString() << QStringList{"ignored"} << QString()
+                               << QStringList{"filePath"};
+  QTest::newRow("no pages") << "/docs/empty.pdf" << QStringList{} << QString() << opening;
+  QTest::newRow("pages run together")
+      << "/docs/a.pdf" << QStringList{"Page one ends here", "Next page."}
+      << S(u"Page one ends hereNext page.\r\n")
+      << opening + QStringList{"pageText(0)", "pageText(1)"};
+  QTest::newRow("break at page end is joined")
+      << "/docs/b.pdf" << QStringList{"first\r\n", "second\r\nthird"} << S(u"first second third")
+      << opening + QStringList{"pageText(0)", "pageText(1)"};
+  QTest::newRow("radicals repaired before re-flow")
+      << "/docs/c.pdf" << QStringList{S(u"\u2F00\u2F08\r\n"), S(u"\u2F47\u3002"), S(u"\u2F49")}
+      << S(u"一人 日。\r\n月") << opening + QStringList{"pageText(0)", "pageText(1)", "pageText(2)"};
+}
+
+void PdfExtractionTest::callsInOrder() {
+  QFETCH(QString, path);
+  QFETCH(QStringList, pages);
+  QFETCH(QString, expected);
+  QFETCH(QStringList, calls);
+
+  RecordingSource source(path, pages);
+  QCOMPARE(text::ExtractPdfText(source), expected);
+  QCOMPARE(source.calls, calls);
+}
+
+void PdfExtractionTest::realPdf_data() {
+  QTest::addColumn<QList<PdfPageSpec>>("pages");
+  QTest::addColumn<QString>("expected");
+
+  QTest::newRow("two pages run together")
+      << QList<PdfPageSpec>{{{"Page one ends here"}}, {{"Next page."}}}
+      << S(u"Page one ends hereNext page.\r\n");
+  QTest::newRow("broken lines joined, sentences split")
+      << QList<PdfPageSpec>{{{"The quick brown fox", "jumps over the lazy dog.", "It ran",
+                              "away; the end"}}}
+      << S(u"The quick brown fox jumps over the lazy dog.\r\n\r\nIt ran away;\r\n the end");
+  // QPdfWriter puts Kangxi radicals into the text layer for 一 人 日 文 行 ...
+  QTest::newRow("chinese with radicals repaired")
+      << QList<PdfPageSpec>{{{S(u"第一行文字"), S(u"人日月。")}}, {{S(u"第二页")}}}
+      << S(u"第一行文字 人日月。\r\n第二页");
+  QTest::newRow("page without text layer")
+      << QList<PdfPageSpec>{{{"Before the picture"}}, {{}, true}, {{"after it."}}}
+      << S(u"Before the pictureafter it.\r\n");
+  QTest::newRow("only a picture") << QList<PdfPageSpec>{{{}, true}} << QString();
+}
+
+void PdfExtractionTest::realPdf() {
+  QFETCH(QList<PdfPageSpec>, pages);
+  QFETCH(QString, expected);
+
+  const QString path = write(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()), pages);
+  QVERIFY(!path.isEmpty());
+  PdfDocumentTextSource source(path);
+  QVERIFY(source.isLoaded());
+  QCOMPARE(source.pageCount(), pages.size());
+
+  QCOMPARE(text::ExtractPdfText(source), expected);
+  QCOMPARE(source.member18Calls(), 1);
+  QCOMPARE(source.member17Calls(), 1);
+}
+
+void PdfExtractionTest::noDocumentOpen() {
+  PdfDocumentTextSource source{QString()};
+  QCOMPARE(text::ExtractPdfText(source), QString());
+  QCOMPARE(source.member18Calls(), 0);
+  QCOMPARE(source.member17Calls(), 0);
+}
+
+// The viewer names a file it could not open: no pages, but members 18 and
+// 17 are still called.
+void PdfExtractionTest::documentWithoutPages() {
+  const QString path = dir_.filePath(QStringLiteral("not-a-pdf.pdf"));
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("this is not a PDF file\n");
+  file.close();
+
+  PdfDocumentTextSource source(path);
+  QCOMPARE(source.pageCount(), 0);
+  QCOMPARE(text::ExtractPdfText(source), QString());
+  QCOMPARE(source.member18Calls(), 1);
+  QCOMPARE(source.member17Calls(), 1);
+}
+
+QTEST_MAIN(PdfExtractionTest)
+#include "tst_pdf_extraction.moc"
