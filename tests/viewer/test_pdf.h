@@ -11,6 +11,12 @@ namespace viewer_test {
 // that the PDF engine reads them back as separate lines.
 bool WritePdf(const QString& path, const QList<QStringList>& pages);
 
+// A one-page PDF showing `text` (ASCII), encrypted with the standard
+// security handler (revision 2, RC4 40 bit): it opens only with the user or
+// the owner password.
+bool WriteEncryptedPdf(const QString& path, const QByteArray& text, const QByteArray& userPassword,
+                       const QByteArray& ownerPassword);
+
 // Writes raw bytes to a file.
 bool WriteBytes(const QString& path, const QByteArray& bytes);
 

@@ -59,6 +59,8 @@ class TestViewerControl : public QObject {
   void pageText();
   void failedOpenLeavesNoDocument_data();
   void failedOpenLeavesNoDocument();
+  void passwordOpensEncryptedFile_data();
+  void passwordOpensEncryptedFile();
   void badCallsFailCleanly_data();
   void badCallsFailCleanly();
   void wrapperThrowsWithControlsText();
@@ -189,6 +191,9 @@ void TestViewerControl::failedOpenLeavesNoDocument_data() {
   QTest::newRow("empty file") << bytes(QStringLiteral("empty.pdf"), {});
   QTest::newRow("plain text") << bytes(QStringLiteral("text.pdf"), "Just some words.\r\n");
   QTest::newRow("folder") << work_.path();
+  const QString locked = work_.filePath(QStringLiteral("locked.pdf"));
+  QTest::newRow("encrypted, no password")
+      << (viewer_test::WriteEncryptedPdf(locked, "Secret", "user pw", "owner pw") ? locked : QString());
   QTest::newRow("empty path") << QString();
 }
 
@@ -205,6 +210,29 @@ void TestViewerControl::failedOpenLeavesNoDocument() {
   // The control is still usable afterwards.
   QVERIFY(sdk_->OpenFile(onePage_));
   QCOMPARE(sdk_->pageCount(), 1);
+}
+
+void TestViewerControl::passwordOpensEncryptedFile_data() {
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<bool>("opens");
+  QTest::newRow("no password") << QString() << false;
+  QTest::newRow("wrong password") << QStringLiteral("guess") << false;
+  QTest::newRow("user password") << QStringLiteral("user pw") << true;
+  QTest::newRow("owner password") << QStringLiteral("owner pw") << true;
+}
+
+void TestViewerControl::passwordOpensEncryptedFile() {
+  QFETCH(QString, password);
+  QFETCH(bool, opens);
+  const QString locked = work_.filePath(QStringLiteral("secret.pdf"));
+  QVERIFY(viewer_test::WriteEncryptedPdf(locked, "Secret text", "user pw", "owner pw"));
+  QCOMPARE(sdk_->OpenFile(locked, password), opens);
+  QCOMPARE(sdk_->filePath(), opens ? locked : QString());
+  QCOMPARE(sdk_->pageCount(), opens ? 1 : 0);
+  if (opens) QCOMPARE(sdk_->pageText(0), QStringLiteral("Secret text"));
+  // The password belongs to that one file: the next file opens without it.
+  QVERIFY(sdk_->OpenFile(onePage_));
+  QVERIFY(!sdk_->OpenFile(locked));
 }
 
 void TestViewerControl::badCallsFailCleanly_data() {
