@@ -34,7 +34,7 @@ int RunQuorvel(int argc, char** argv) {
   if (!QFileInfo::exists(ocxPath)) {
     ShowMessage(nullptr, QLatin1String(kApplicationTitle),
                 QStringLiteral("缺少FoxitReader_AX_Pro文件，无法继续"));
-    return 0;
+    return kStartupFailure;
   }
   RegisterViewerControl(ocxPath);
 

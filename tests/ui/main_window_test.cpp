@@ -183,9 +183,9 @@ class MainWindowTest : public QObject {
   void pagesGetNoPopupsAndNoDialogs() {
     server_.addPage(QStringLiteral("/hostile"),
                     "<html><body><script>"
-                    "window.open('/'); window.open('about:blank', '_blank');"
-                    "alert('a'); confirm('b'); prompt('c');"
-                    "document.title = 'ran';"
+                    "const w1 = window.open('/'); const w2 = window.open('about:blank', '_blank');"
+                    "alert('a'); const c = confirm('b'); const p = prompt('c');"
+                    "document.title = ['ran', w1 === null, w2 === null, c, p].join(':');"
                     "</script></body></html>");
     auto window = makeWindow();
     auto* wb1 = qobject_cast<web::HiddenBrowser*>(window->findChild<QWebEngineView*>(QStringLiteral("wb1")));
@@ -193,8 +193,8 @@ class MainWindowTest : public QObject {
     const int windowsBefore = QApplication::topLevelWidgets().size();
     QSignalSpy loaded(wb1, &QWebEngineView::loadFinished);
     wb1->load(server_.url(QStringLiteral("/hostile")));
-    QTRY_COMPARE_WITH_TIMEOUT(wb1->title(), QStringLiteral("ran"), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(wb1->hiddenPage()->refusedWindows() >= 1, 10000);
+    // Both pop-ups come back empty, confirm answers no and prompt nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(wb1->title(), QStringLiteral("ran:true:true:false:"), 30000);
     QCOMPARE(wb1->hiddenPage()->silencedDialogs(), 3);
     QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
     QCOMPARE(wb1->url(), server_.url(QStringLiteral("/hostile")));
