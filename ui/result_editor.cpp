@@ -12,7 +12,8 @@ QFont EditorFont() {
   QFont font;
   font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
                     QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono CJK SC")});
-  font.setPixelSize(13);
+  // QScintilla sizes its styles in points; 10 pt is 13 pixels at 96 dpi.
+  font.setPointSize(10);
   return font;
 }
 }  // namespace
