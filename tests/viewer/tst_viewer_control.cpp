@@ -8,6 +8,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -134,6 +135,11 @@ void TestViewerControl::nothingOpenAtFirst() {
   QCOMPARE(sdk_->pageCount(), 0);
   QVERIFY_THROWS_EXCEPTION(viewer::ViewerError, sdk_->pageText(0));
   QCOMPARE(pageLabel(), QStringLiteral("0 / 0"));
+  // Only opening makes sense without a document.
+  QVERIFY(button("openButton")->isEnabled());
+  for (const char* name : {"previousPageButton", "nextPageButton", "zoomInButton", "zoomOutButton", "fitWidthButton"}) {
+    QVERIFY2(!button(name)->isEnabled(), name);
+  }
 }
 
 void TestViewerControl::openShowsDocument() {
@@ -391,16 +397,36 @@ void TestViewerControl::pageButtonsAndLabel() {
   QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
   QVERIFY(sdk_->OpenFile(threePages_));
   QCOMPARE(pageLabel(), QStringLiteral("1 / 3"));
-  button("previousPageButton")->click();
-  QCOMPARE(pageLabel(), QStringLiteral("1 / 3"));
+  QVERIFY(!button("previousPageButton")->isEnabled());
+  QVERIFY(button("zoomInButton")->isEnabled());
+  auto* view = control_->widget()->findChild<QPdfView*>(QStringLiteral("pdfView"));
+  QVERIFY(view);
+  QCOMPARE(view->verticalScrollBar()->value(), 0);
   button("nextPageButton")->click();
   QCOMPARE(pageLabel(), QStringLiteral("2 / 3"));
+  // The view shows the page the label names.
+  const int secondPageAt = view->verticalScrollBar()->value();
+  QVERIFY(secondPageAt > 0);
+  QVERIFY(button("previousPageButton")->isEnabled());
   button("nextPageButton")->click();
-  button("nextPageButton")->click();
+  QCOMPARE(pageLabel(), QStringLiteral("3 / 3"));
+  QVERIFY(!button("nextPageButton")->isEnabled());
+  // The page slots themselves stop at the ends.
+  auto* viewerWidget = control_->widget();
+  QVERIFY(QMetaObject::invokeMethod(viewerWidget, "nextPage"));
   QCOMPARE(pageLabel(), QStringLiteral("3 / 3"));
   button("previousPageButton")->click();
   QCOMPARE(pageLabel(), QStringLiteral("2 / 3"));
+  button("previousPageButton")->click();
+  QCOMPARE(pageLabel(), QStringLiteral("1 / 3"));
+  QVERIFY(QMetaObject::invokeMethod(viewerWidget, "previousPage"));
+  QCOMPARE(pageLabel(), QStringLiteral("1 / 3"));
+  QVERIFY(view->verticalScrollBar()->value() < secondPageAt);
+  // Scrolling by hand moves the page number along.
+  view->verticalScrollBar()->setValue(secondPageAt);
+  QCOMPARE(pageLabel(), QStringLiteral("2 / 3"));
   // Opening a document starts on its first page.
+  button("nextPageButton")->click();
   QVERIFY(sdk_->OpenFile(threePages_));
   QCOMPARE(pageLabel(), QStringLiteral("1 / 3"));
 }

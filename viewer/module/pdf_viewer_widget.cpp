@@ -81,16 +81,21 @@ void PdfViewerWidget::buildToolBar() {
   };
   add(QStringLiteral("open"), QStringLiteral("打开"), QStringLiteral("打开PDF文件"), &PdfViewerWidget::chooseAndOpen);
   toolBar->addSeparator();
-  add(QStringLiteral("previousPage"), QStringLiteral("上一页"), QStringLiteral("上一页"), &PdfViewerWidget::previousPage);
+  previousAction_ = add(QStringLiteral("previousPage"), QStringLiteral("上一页"), QStringLiteral("上一页"),
+                        &PdfViewerWidget::previousPage);
   pageLabel_ = new QLabel(toolBar);
   pageLabel_->setObjectName(QStringLiteral("pageLabel"));
   pageLabel_->setContentsMargins(6, 0, 6, 0);
   toolBar->addWidget(pageLabel_);
-  add(QStringLiteral("nextPage"), QStringLiteral("下一页"), QStringLiteral("下一页"), &PdfViewerWidget::nextPage);
+  nextAction_ = add(QStringLiteral("nextPage"), QStringLiteral("下一页"), QStringLiteral("下一页"),
+                    &PdfViewerWidget::nextPage);
   toolBar->addSeparator();
-  add(QStringLiteral("zoomOut"), QStringLiteral("缩小"), QStringLiteral("缩小"), &PdfViewerWidget::zoomOut);
-  add(QStringLiteral("zoomIn"), QStringLiteral("放大"), QStringLiteral("放大"), &PdfViewerWidget::zoomIn);
-  add(QStringLiteral("fitWidth"), QStringLiteral("适合宽度"), QStringLiteral("按窗口宽度显示页面"), &PdfViewerWidget::fitWidth);
+  documentActions_ = {
+      add(QStringLiteral("zoomOut"), QStringLiteral("缩小"), QStringLiteral("缩小"), &PdfViewerWidget::zoomOut),
+      add(QStringLiteral("zoomIn"), QStringLiteral("放大"), QStringLiteral("放大"), &PdfViewerWidget::zoomIn),
+      add(QStringLiteral("fitWidth"), QStringLiteral("适合宽度"), QStringLiteral("按窗口宽度显示页面"),
+          &PdfViewerWidget::fitWidth),
+  };
 }
 
 bool PdfViewerWidget::openDocument(const QString& path, const QString& password, QString* error) {
@@ -179,6 +184,9 @@ void PdfViewerWidget::updateControls() {
   const int count = pageCount();
   const int page = count > 0 ? std::clamp(currentPage(), 0, count - 1) + 1 : 0;
   pageLabel_->setText(QStringLiteral("%1 / %2").arg(page).arg(count));
+  previousAction_->setEnabled(page > 1);
+  nextAction_->setEnabled(page < count);
+  for (QAction* action : std::as_const(documentActions_)) action->setEnabled(count > 0);
 }
 
 }  // namespace viewer::module

@@ -2,10 +2,12 @@
 // The PDF viewer's widget: a tool bar (open, previous/next page, "N / M",
 // zoom out/in, fit width) over a continuously scrolling page view.
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
@@ -55,6 +57,9 @@ class PdfViewerWidget : public QWidget {
   QPdfDocument* document_;
   QPdfView* view_;
   QLabel* pageLabel_ = nullptr;
+  QAction* previousAction_ = nullptr;
+  QAction* nextAction_ = nullptr;
+  QList<QAction*> documentActions_;  // useful only while a document is open
   QString filePath_;
   QString lastFolder_;
 };
