@@ -15,22 +15,18 @@ const QRegularExpression& LineJoinPattern() {
   return pattern;
 }
 
-// . ? ! ; 。 ？ ！ ； … : all in the BMP, so one UTF-16 unit each.
+// . ? ! ; 。 ？ ！ ； … : all in the BMP, so one UTF-16 unit each. The four
+// ASCII ones lie below 64, so one mask answers for the common case.
+constexpr quint64 kAsciiTerminators =
+    (quint64(1) << '.') | (quint64(1) << '?') | (quint64(1) << '!') | (quint64(1) << ';');
+
+// Written without branches: letters, ideographs and marks come in no
+// predictable order, and mispredicted jumps would cost more than the tests.
 bool IsSentenceTerminator(char16_t c) {
-  switch (c) {
-    case u'.':
-    case u'?':
-    case u'!':
-    case u';':
-    case u'\u3002':
-    case u'\uFF1F':
-    case u'\uFF01':
-    case u'\uFF1B':
-    case u'\u2026':
-      return true;
-    default:
-      return false;
-  }
+  const bool ascii = (c < 64) & bool((kAsciiTerminators >> (c & 63)) & 1);
+  const bool wide = (c == u'\u2026') | (c == u'\u3002') | (c == u'\uFF1F') | (c == u'\uFF01') |
+                    (c == u'\uFF1B');
+  return ascii | wide;
 }
 
 QString WithLoneSurrogatesReplaced(const QString& text) {
@@ -47,13 +43,19 @@ QString WithLoneSurrogatesReplaced(const QString& text) {
   return copy;
 }
 
-bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsAsciiDigit(char16_t c) { return char16_t(c - u'0') < 10; }
 
 // A terminator at i gets a break unless the code point before it is a digit.
 // A digit and every terminator are single units, so looking at the unit
 // before is the same as looking at the code point before.
 bool BreaksAfter(const char16_t* s, qsizetype i) {
-  return IsSentenceTerminator(s[i]) && !(i > 0 && IsAsciiDigit(s[i - 1]));
+  return IsSentenceTerminator(s[i]) & !((i > 0) && IsAsciiDigit(s[i - 1]));
+}
+
+qsizetype CountBreaks(const char16_t* s, qsizetype n) {
+  qsizetype breaks = 0;
+  for (qsizetype i = 0; i < n; ++i) breaks += BreaksAfter(s, i) ? 1 : 0;
+  return breaks;
 }
 
 }  // namespace
@@ -90,10 +92,7 @@ QString JoinBrokenLines(const QString& text) {
 QString SplitSentences(const QString& text) {
   const auto* in = reinterpret_cast<const char16_t*>(text.constData());
   const qsizetype n = text.size();
-  qsizetype breaks = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    if (BreaksAfter(in, i)) ++breaks;
-  }
+  const qsizetype breaks = CountBreaks(in, n);
   if (breaks == 0) return text;
 
   QString result(n + 2 * breaks, Qt::Uninitialized);
@@ -109,7 +108,26 @@ QString SplitSentences(const QString& text) {
 }
 
 QString ReflowText(const QString& text) {
-  return SplitSentences(JoinBrokenLines(text));
+  // The joined text is our own copy: growing it and spreading it out from
+  // the end spares a second buffer of the whole text.
+  QString result = JoinBrokenLines(text);
+  const qsizetype n = result.size();
+  const qsizetype breaks = CountBreaks(reinterpret_cast<const char16_t*>(result.constData()), n);
+  if (breaks == 0) return result;
+
+  result.resize(n + 2 * breaks);
+  auto* s = reinterpret_cast<char16_t*>(result.data());
+  // Writing from the back never overtakes the reading position, and the
+  // unit before i is still the original one when i is looked at.
+  qsizetype w = n + 2 * breaks;
+  for (qsizetype i = n - 1; i >= 0; --i) {
+    if (BreaksAfter(s, i)) {
+      s[--w] = u'\n';
+      s[--w] = u'\r';
+    }
+    s[--w] = s[i];
+  }
+  return result;
 }
 
 }  // namespace text

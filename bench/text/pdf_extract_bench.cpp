@@ -1,0 +1,125 @@
+// Pages per second of ExtractPdfText over QPdfDocument, beside pdftotext on
+// the same file in the same run.
+//
+//   text_pdf_extract_bench [--pages 320] [--repeat 3] [--pdf FILE]
+//
+// Without --pdf a document of --pages pages (40 lines of mixed English and
+// Chinese each) is written with QPdfWriter first. Our time covers opening
+// the document and ExtractPdfText (all page texts, radical repair, re-flow);
+// pdftotext's covers its whole process, writing its text file included.
+#include "bench_clock.h"
+#include "pdf_fixtures.h"
+#include "sample_text.h"
+#include "text/text.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+using text::bench::Best;
+using text::bench::BenchClock;
+
+bool WriteSampleDocument(const QString& path, int pages) {
+  QList<text::testing::PdfPageSpec> specs;
+  specs.reserve(pages);
+  for (int page = 0; page < pages; ++page) {
+    specs.append({text::bench::SampleLines(40, 70, quint32(page + 1)), false});
+  }
+  return text::testing::WritePdf(path, specs);
+}
+
+struct OursResult {
+  Best best;
+  int pages = 0;
+  qsizetype characters = 0;
+};
+
+OursResult TimeOurs(const QString& path, int repeat) {
+  OursResult result;
+  for (int i = 0; i < repeat; ++i) {
+    const BenchClock clock;
+    text::testing::PdfDocumentTextSource source(path);
+    const QString extracted = text::ExtractPdfText(source);
+    result.best.add(clock.elapsed());
+    result.pages = source.pageCount();
+    result.characters = extracted.size();
+  }
+  return result;
+}
+
+// False when pdftotext could not be run.
+bool TimePdftotext(const QString& path, const QString& outPath, int repeat, Best* best) {
+  for (int i = 0; i < repeat; ++i) {
+    QProcess process;
+    const BenchClock clock(/*withChildren=*/true);
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, outPath});
+    if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+      return false;
+    }
+    best->add(clock.elapsed());
+  }
+  return true;
+}
+
+QString Line(const char* name, const Best& best, int pages) {
+  return QStringLiteral("%1 %2 ms CPU, %3 pages/s  (wall-clock %4 ms, %5 pages/s)\n")
+      .arg(QLatin1String(name), -31)
+      .arg(best.cpuMs, 8, 'f', 1)
+      .arg(pages * 1000.0 / best.cpuMs, 7, 'f', 1)
+      .arg(best.wallMs, 0, 'f', 1)
+      .arg(pages * 1000.0 / best.wallMs, 0, 'f', 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  const QCommandLineOption pagesOption("pages", "Pages of the generated document.", "n", "320");
+  const QCommandLineOption repeatOption("repeat", "Runs per measurement; the best counts.", "n", "3");
+  const QCommandLineOption pdfOption("pdf", "Use this PDF instead of generating one.", "file");
+  parser.addOptions({pagesOption, repeatOption, pdfOption});
+  parser.process(app);
+
+  QTextStream out(stdout);
+  QTemporaryDir dir;
+  if (!dir.isValid()) return 1;
+  QString path = parser.value(pdfOption);
+  if (path.isEmpty()) {
+    path = dir.filePath(QStringLiteral("sample.pdf"));
+    QElapsedTimer timer;
+    timer.start();
+    if (!WriteSampleDocument(path, parser.value(pagesOption).toInt())) return 1;
+    out << "generated " << path << " in " << timer.elapsed() << " ms\n";
+  }
+  const int repeat = std::max(1, parser.value(repeatOption).toInt());
+
+  const OursResult ours = TimeOurs(path, repeat);
+  Best poppler;
+  const bool popplerRan =
+      TimePdftotext(path, dir.filePath(QStringLiteral("poppler.txt")), repeat, &poppler);
+
+  out << "best of " << repeat << " runs; pages: " << ours.pages
+      << ", re-flowed characters: " << ours.characters << "\n";
+  out << Line("ExtractPdfText (QPdfDocument):", ours.best, ours.pages);
+  if (!popplerRan) {
+    out << "pdftotext could not be run\n";
+    return 1;
+  }
+  out << Line("pdftotext (poppler):", poppler, ours.pages);
+  out << QStringLiteral("ours / pdftotext speed: %1 by CPU time, %2 by wall-clock time\n")
+             .arg(poppler.cpuMs / ours.best.cpuMs, 0, 'f', 2)
+             .arg(poppler.wallMs / ours.best.wallMs, 0, 'f', 2);
+  return 0;
+}
