@@ -49,6 +49,7 @@ struct GroupState {
   bool bold = false;
   bool italic = false;
   bool underline = false;
+  bool hidden = false;  // \v: text the reader does not see
   int halfPoints = 24;
 };
 
@@ -341,7 +342,10 @@ class RtfParser {
     } else if (word == "uc"sv) {
       State().unicodeSkip = std::max(0, param);
     } else if (word == "u"sv) {
-      const char16_t unit = char16_t(param < 0 ? param + 65536 : param);
+      // A signed 16-bit UTF-16 unit; anything outside that range is damage.
+      const bool valid = param >= -32768 && param <= 65535;
+      const char16_t unit = valid ? char16_t(param < 0 ? param + 65536 : param)
+                                  : char16_t(QChar::ReplacementCharacter);
       AppendText(QStringView(&unit, 1));
       skipPending_ = State().unicodeSkip;
     } else {
@@ -362,6 +366,8 @@ class RtfParser {
     } else if (word == "ul"sv || word == "uld"sv || word == "uldb"sv || word == "ulw"sv ||
                word == "uldash"sv || word == "ulth"sv || word == "ulwave"sv) {
       s.underline = on;
+    } else if (word == "v"sv) {
+      s.hidden = on;
     } else if (word == "fs"sv) {
       s.halfPoints = hasParam && param > 0 ? param : 24;
     } else if (word == "cf"sv) {
@@ -373,6 +379,7 @@ class RtfParser {
       s.bold = reset.bold;
       s.italic = reset.italic;
       s.underline = reset.underline;
+      s.hidden = reset.hidden;
       s.halfPoints = reset.halfPoints;
       s.colorIndex = reset.colorIndex;
       s.font = reset.font;
@@ -444,7 +451,7 @@ class RtfParser {
   }
 
   void AppendText(QStringView text) {
-    if (text.isEmpty()) return;
+    if (text.isEmpty() || State().hidden) return;
     QList<RtfRun>& runs = content_.paragraphs.last().runs;
     RtfRunFormat format = CurrentFormat();
     if (!runs.isEmpty() && runs.last().format == format) {

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace {
 
 using text::bench::Best;
@@ -114,6 +116,12 @@ int ReflowFile(const QString& path, const QString& outputPath, int repeat) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // glibc raises its mmap threshold after a large block is freed (up to
+  // 32 MiB), so repeated runs on small texts would reuse memory whose pages
+  // are already mapped while 100 MB texts always get fresh pages. A fixed
+  // threshold gives every size fresh pages on every run, as a first re-flow
+  // in the program has.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   parser.addHelpOption();

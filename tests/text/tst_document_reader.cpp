@@ -110,6 +110,9 @@ void DocumentReaderTest::rtfText_data() {
       << QByteArray("{\\rtf1\\u-10179?\\u-8704?}") << S(u"\U0001F600");
   QTest::newRow("lone surrogate replaced") << QByteArray("{\\rtf1 a\\u-10179?b}")
                                            << S(u"a\uFFFDb");
+  QTest::newRow("unicode out of range") << QByteArray("{\\rtf1 a\\u70000?b}")
+                                        << S(u"a\uFFFDb");
+  QTest::newRow("hidden text") << QByteArray("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}") << S(u"abd");
   QTest::newRow("skip count belongs to its group")
       << QByteArray("{\\rtf1{\\uc2\\u20013 ab}\\u25991 c}") << S(u"中文");
   QTest::newRow("escaped braces and backslash")
