@@ -52,7 +52,7 @@ PdfViewerWidget::PdfViewerWidget(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  buildToolBar();
+  layout->addWidget(buildToolBar());
   layout->addWidget(view_, 1);
 
   connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfViewerWidget::updateControls);
@@ -68,10 +68,9 @@ PdfViewerWidget::~PdfViewerWidget() {
   view_->setDocument(nullptr);
 }
 
-void PdfViewerWidget::buildToolBar() {
+QWidget* PdfViewerWidget::buildToolBar() {
   auto* toolBar = new QToolBar(this);
   toolBar->setObjectName(QStringLiteral("viewerToolBar"));
-  static_cast<QVBoxLayout*>(layout())->addWidget(toolBar);
   auto add = [this, toolBar](const QString& name, const QString& text, const QString& tip, void (PdfViewerWidget::*slot)()) {
     auto* action = toolBar->addAction(text, this, slot);
     action->setObjectName(name + QStringLiteral("Action"));
@@ -96,6 +95,7 @@ void PdfViewerWidget::buildToolBar() {
       add(QStringLiteral("fitWidth"), QStringLiteral("适合宽度"), QStringLiteral("按窗口宽度显示页面"),
           &PdfViewerWidget::fitWidth),
   };
+  return toolBar;
 }
 
 bool PdfViewerWidget::openDocument(const QString& path, const QString& password, QString* error) {

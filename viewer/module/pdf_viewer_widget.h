@@ -50,7 +50,7 @@ class PdfViewerWidget : public QWidget {
   void documentOpenedByUser(const QString& filePath);
 
  private:
-  void buildToolBar();
+  QWidget* buildToolBar();
   void updateControls();
   void setZoom(double factor);
 
