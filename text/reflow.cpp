@@ -58,12 +58,16 @@ qsizetype CountBreaks(const char16_t* s, qsizetype n) {
   return breaks;
 }
 
-}  // namespace
-
-QString JoinBrokenLines(const QString& text) {
+// Walks the text as the line join leaves it: keep(from, to) for each stretch
+// of the text that stays, joinedBreak() in place of each CR LF that becomes a
+// space. Returns the number of joined breaks.
+template <typename Keep, typename JoinedBreak>
+qsizetype WalkJoinedText(const QString& text, Keep keep, JoinedBreak joinedBreak) {
   // Only CR LF is joined; without an LF nothing can match.
-  if (!text.contains(u'\n')) return text;
-
+  if (!text.contains(u'\n')) {
+    keep(0, text.size());
+    return 0;
+  }
   // PCRE2 refuses to search invalid UTF-16 at all. A lone surrogate is one
   // character that the class accepts, like U+FFFD, so matches are found on a
   // copy with that stand-in (same length, same positions) and applied to
@@ -72,21 +76,69 @@ QString JoinBrokenLines(const QString& text) {
   if (!text.isValidUtf16()) validCopy = WithLoneSurrogatesReplaced(text);
   const QString& subject = validCopy.isNull() ? text : validCopy;
 
-  QString result;
-  result.reserve(text.size());
-  qsizetype copied = 0;
-  QRegularExpressionMatchIterator matches = LineJoinPattern().globalMatch(subject);
-  while (matches.hasNext()) {
-    const QRegularExpressionMatch match = matches.next();
-    // Keep everything up to and including the captured character, then one
-    // space in place of the CR LF.
-    result.append(QStringView(text).sliced(copied, match.capturedEnd(1) - copied));
-    result.append(u' ');
-    copied = match.capturedEnd(0);
+  // Every match ends in CR LF, so the pattern is tried only where one is: on
+  // the code point before it and the CR LF. Letting PCRE2 try every position
+  // of a long text costs several times more. A code point that an earlier
+  // match consumed (the LF of "x\r\n\r\n") cannot start a match, as in a
+  // global search.
+  const QStringView view(subject);
+  qsizetype joined = 0;
+  qsizetype kept = 0;
+  for (qsizetype lf = view.indexOf(u'\n'); lf >= 0; lf = view.indexOf(u'\n', lf + 1)) {
+    if (lf < 2 || view[lf - 1] != u'\r') continue;
+    const qsizetype cr = lf - 1;
+    qsizetype start = cr - 1;
+    if (start > 0 && view[start].isLowSurrogate() && view[start - 1].isHighSurrogate()) --start;
+    if (start < kept) continue;
+    const QRegularExpressionMatch match =
+        LineJoinPattern().match(view.sliced(start, lf + 1 - start), 0,
+                                QRegularExpression::NormalMatch,
+                                QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!match.hasMatch()) continue;
+    // Everything up to and including the captured character stays.
+    keep(kept, start + match.capturedEnd(1));
+    joinedBreak();
+    kept = lf + 1;
+    ++joined;
   }
-  if (copied == 0) return text;
-  result.append(QStringView(text).sliced(copied));
-  return result;
+  keep(kept, text.size());
+  return joined;
+}
+
+// Writes units into a buffer sized beforehand, adding CR LF after each
+// sentence end; `previous` is the unit before in the joined text.
+class SentenceWriter {
+ public:
+  explicit SentenceWriter(char16_t* out) : out_(out) {}
+
+  void put(char16_t c) {
+    *out_++ = c;
+    if (IsSentenceTerminator(c) & !IsAsciiDigit(previous_)) {
+      *out_++ = u'\r';
+      *out_++ = u'\n';
+    }
+    previous_ = c;
+  }
+  char16_t* end() const { return out_; }
+
+ private:
+  char16_t* out_;
+  char16_t previous_ = 0;  // the first character has none before it
+};
+
+}  // namespace
+
+QString JoinBrokenLines(const QString& text) {
+  QString result;
+  const QStringView view(text);
+  const qsizetype joined = WalkJoinedText(
+      text,
+      [&](qsizetype from, qsizetype to) {
+        if (result.isNull()) result.reserve(text.size());
+        result.append(view.sliced(from, to - from));
+      },
+      [&] { result.append(u' '); });
+  return joined == 0 ? text : result;
 }
 
 QString SplitSentences(const QString& text) {
@@ -96,37 +148,28 @@ QString SplitSentences(const QString& text) {
   if (breaks == 0) return text;
 
   QString result(n + 2 * breaks, Qt::Uninitialized);
-  auto* out = reinterpret_cast<char16_t*>(result.data());
-  for (qsizetype i = 0; i < n; ++i) {
-    *out++ = in[i];
-    if (BreaksAfter(in, i)) {
-      *out++ = u'\r';
-      *out++ = u'\n';
-    }
-  }
+  SentenceWriter writer(reinterpret_cast<char16_t*>(result.data()));
+  for (qsizetype i = 0; i < n; ++i) writer.put(in[i]);
   return result;
 }
 
 QString ReflowText(const QString& text) {
-  // The joined text is our own copy: growing it and spreading it out from
-  // the end spares a second buffer of the whole text.
-  QString result = JoinBrokenLines(text);
-  const qsizetype n = result.size();
-  const qsizetype breaks = CountBreaks(reinterpret_cast<const char16_t*>(result.constData()), n);
-  if (breaks == 0) return result;
-
-  result.resize(n + 2 * breaks);
-  auto* s = reinterpret_cast<char16_t*>(result.data());
-  // Writing from the back never overtakes the reading position, and the
-  // unit before i is still the original one when i is looked at.
-  qsizetype w = n + 2 * breaks;
-  for (qsizetype i = n - 1; i >= 0; --i) {
-    if (BreaksAfter(s, i)) {
-      s[--w] = u'\n';
-      s[--w] = u'\r';
-    }
-    s[--w] = s[i];
-  }
+  // Join and split in one pass into one buffer. The join removes no
+  // terminator and never puts a digit before one, so the breaks counted on
+  // the original text are those the split will add; the buffer is at most
+  // that much longer than the text.
+  const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype breaks = CountBreaks(in, text.size());
+  QString result(text.size() + 2 * breaks, Qt::Uninitialized);
+  auto* begin = reinterpret_cast<char16_t*>(result.data());
+  SentenceWriter writer(begin);
+  WalkJoinedText(
+      text,
+      [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) writer.put(in[i]);
+      },
+      [&] { writer.put(u' '); });
+  result.truncate(writer.end() - begin);
   return result;
 }
 

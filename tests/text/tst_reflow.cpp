@@ -92,6 +92,8 @@ void ReflowTest::reflow() {
   QFETCH(QString, input);
   QFETCH(QString, expected);
   QCOMPARE(text::ReflowText(input), expected);
+  // The one-pass re-flow is the split applied to the join.
+  QCOMPARE(text::SplitSentences(text::JoinBrokenLines(input)), expected);
 }
 
 void ReflowTest::joinBrokenLines_data() {
@@ -104,6 +106,10 @@ void ReflowTest::joinBrokenLines_data() {
   QTest::newRow("full-width exclamation keeps break") << S(u"甲！\r\n乙") << S(u"甲！\r\n乙");
   QTest::newRow("full-width question mark joins") << S(u"甲？\r\n乙") << S(u"甲？ 乙");
   QTest::newRow("three breaks") << S(u"x\r\n\r\n\r\ny") << S(u"x \r\n y");
+  QTest::newRow("three breaks after a dot")
+      << S(u"a.\r\n\r\n\r\nb") << S(u"a.\r\n \r\nb");
+  QTest::newRow("break after break after break")
+      << S(u"\r\n\r\n\r\n\r\n") << S(u"\r\n \r\n ");
   QTest::newRow("digit before break") << S(u"1\r\n2") << S(u"1 2");
   QTest::newRow("text without LF is untouched") << S(u"a\rb.c") << S(u"a\rb.c");
 }
@@ -161,6 +167,7 @@ void ReflowTest::reflowLargeTextMatchesPieceByPiece() {
     expected += reflowedPiece;
   }
   QCOMPARE(text::ReflowText(big), expected);
+  QCOMPARE(text::SplitSentences(text::JoinBrokenLines(big)), expected);
 }
 
 QTEST_GUILESS_MAIN(ReflowTest)
