@@ -78,22 +78,22 @@ void WriteGuide(QPainter& painter, const QString& family) {
   const QColor accent(0x2f, 0x6f, 0xa8);
   const QColor muted(0x55, 0x55, 0x55);
   PageWriter page(painter, family);
-  page.Paragraph(introduce::kTitleZh, 22, true, accent);
-  page.Paragraph(introduce::kTitleEn, 14, false, muted);
+  page.Paragraph(introduce::kTitleZh, 26, true, accent);
+  page.Paragraph(introduce::kTitleEn, 16, false, muted);
   page.Space(30);
   page.Rule();
   int number = 1;
   for (const introduce::Step& step : introduce::kSteps) {
     const QByteArray heading = QByteArray::number(number++) + ". " + step.headingZh;
-    page.Paragraph(heading.constData(), 14, true, ink);
-    page.Paragraph(step.bodyZh, 11, false, ink, 60);
+    page.Paragraph(heading.constData(), 16, true, ink);
+    page.Paragraph(step.bodyZh, 13, false, ink, 60);
     page.Space(10);
-    page.Paragraph(step.bodyEn, 10, false, muted, 60);
-    page.Space(45);
+    page.Paragraph(step.bodyEn, 12, false, muted, 60);
+    page.Space(60);
   }
   page.Rule();
-  page.Paragraph(introduce::kFooterZh, 10, false, ink);
-  page.Paragraph(introduce::kFooterEn, 9, false, muted);
+  page.Paragraph(introduce::kFooterZh, 12, false, ink);
+  page.Paragraph(introduce::kFooterEn, 11, false, muted);
 }
 
 }  // namespace
