@@ -16,9 +16,12 @@ struct Elapsed {
 
 class BenchClock {
  public:
-  // `withChildren`: also count the CPU time of child processes that have
-  // ended and been waited for meanwhile.
-  explicit BenchClock(bool withChildren = false) : withChildren_(withChildren) {
+  enum class Counted {
+    Self,      // this process
+    Children,  // child processes that ended and were waited for meanwhile
+  };
+
+  explicit BenchClock(Counted counted = Counted::Self) : counted_(counted) {
     wall_.start();
     cpuStart_ = CpuMs();
   }
@@ -27,19 +30,18 @@ class BenchClock {
 
  private:
   double CpuMs() const {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    double ms = ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-    if (withChildren_) {
+    if (counted_ == Counted::Children) {
       rusage usage{};
       getrusage(RUSAGE_CHILDREN, &usage);
-      ms += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+      return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
-    return ms;
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
   }
 
-  bool withChildren_;
+  Counted counted_;
   QElapsedTimer wall_;
   double cpuStart_;
 };

@@ -1,7 +1,7 @@
 // Pages per second of ExtractPdfText over QPdfDocument, beside pdftotext on
 // the same file in the same run.
 //
-//   text_pdf_extract_bench [--pages 320] [--repeat 3] [--pdf FILE]
+//   text_pdf_extract_bench [--pages 320] [--repeat 3] [--pdf FILE | --save FILE]
 //
 // Without --pdf a document of --pages pages (40 lines of mixed English and
 // Chinese each) is written with QPdfWriter first. Our time covers opening
@@ -35,38 +35,49 @@ bool WriteSampleDocument(const QString& path, int pages) {
   return text::testing::WritePdf(path, specs);
 }
 
-struct OursResult {
-  Best best;
+struct Extracted {
   int pages = 0;
   qsizetype characters = 0;
 };
 
-OursResult TimeOurs(const QString& path, int repeat) {
-  OursResult result;
-  for (int i = 0; i < repeat; ++i) {
-    const BenchClock clock;
-    text::testing::PdfDocumentTextSource source(path);
-    const QString extracted = text::ExtractPdfText(source);
-    result.best.add(clock.elapsed());
-    result.pages = source.pageCount();
-    result.characters = extracted.size();
-  }
-  return result;
+Extracted RunOurs(const QString& path, Best* best) {
+  const BenchClock clock;
+  text::testing::PdfDocumentTextSource source(path);
+  const QString extracted = text::ExtractPdfText(source);
+  best->add(clock.elapsed());
+  return {source.pageCount(), extracted.size()};
 }
 
-// False when pdftotext could not be run.
-bool TimePdftotext(const QString& path, const QString& outPath, int repeat, Best* best) {
-  for (int i = 0; i < repeat; ++i) {
-    QProcess process;
-    const BenchClock clock(/*withChildren=*/true);
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, outPath});
-    if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-      return false;
-    }
-    best->add(clock.elapsed());
+// Page texts already read: what ExtractPdfText itself adds to the engine's
+// work (joining, radical repair, re-flow).
+class GatheredPages : public text::PdfTextSource {
+ public:
+  explicit GatheredPages(const QString& path) : path_(path) {
+    text::testing::PdfDocumentTextSource source(path);
+    for (int page = 0; page < source.pageCount(); ++page) pages_.append(source.pageText(page));
   }
+  QString filePath() override { return path_; }
+  int pageCount() override { return int(pages_.size()); }
+  QString pageText(int pageIndex) override { return pages_.at(pageIndex); }
+  void member18(bool) override {}
+  void member17(bool) override {}
+
+ private:
+  QString path_;
+  QStringList pages_;
+};
+
+// False when pdftotext could not be run.
+bool RunPdftotext(const QString& path, const QString& outPath, Best* best) {
+  QProcess process;
+  const BenchClock clock(BenchClock::Counted::Children);
+  process.start(QStringLiteral("pdftotext"),
+                {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, outPath});
+  if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    return false;
+  }
+  best->add(clock.elapsed());
   return true;
 }
 
@@ -89,7 +100,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption pagesOption("pages", "Pages of the generated document.", "n", "320");
   const QCommandLineOption repeatOption("repeat", "Runs per measurement; the best counts.", "n", "3");
   const QCommandLineOption pdfOption("pdf", "Use this PDF instead of generating one.", "file");
-  parser.addOptions({pagesOption, repeatOption, pdfOption});
+  const QCommandLineOption saveOption("save", "Keep the generated PDF under this name.", "file");
+  parser.addOptions({pagesOption, repeatOption, pdfOption, saveOption});
   parser.process(app);
 
   QTextStream out(stdout);
@@ -97,7 +109,8 @@ int main(int argc, char** argv) {
   if (!dir.isValid()) return 1;
   QString path = parser.value(pdfOption);
   if (path.isEmpty()) {
-    path = dir.filePath(QStringLiteral("sample.pdf"));
+    path = parser.isSet(saveOption) ? parser.value(saveOption)
+                                    : dir.filePath(QStringLiteral("sample.pdf"));
     QElapsedTimer timer;
     timer.start();
     if (!WriteSampleDocument(path, parser.value(pagesOption).toInt())) return 1;
@@ -105,21 +118,37 @@ int main(int argc, char** argv) {
   }
   const int repeat = std::max(1, parser.value(repeatOption).toInt());
 
-  const OursResult ours = TimeOurs(path, repeat);
+  // Alternating runs, so that other load on the machine meets both alike.
+  Best ours;
   Best poppler;
-  const bool popplerRan =
-      TimePdftotext(path, dir.filePath(QStringLiteral("poppler.txt")), repeat, &poppler);
+  Extracted extracted;
+  bool popplerRan = true;
+  const QString popplerOut = dir.filePath(QStringLiteral("poppler.txt"));
+  for (int i = 0; i < repeat && popplerRan; ++i) {
+    extracted = RunOurs(path, &ours);
+    popplerRan = RunPdftotext(path, popplerOut, &poppler);
+  }
+  Best preparation;
+  GatheredPages gathered(path);
+  for (int i = 0; i < repeat; ++i) {
+    const BenchClock clock;
+    text::ExtractPdfText(gathered);
+    preparation.add(clock.elapsed());
+  }
 
-  out << "best of " << repeat << " runs; pages: " << ours.pages
-      << ", re-flowed characters: " << ours.characters << "\n";
-  out << Line("ExtractPdfText (QPdfDocument):", ours.best, ours.pages);
+  out << "best of " << repeat << " alternating runs; pages: " << extracted.pages
+      << ", re-flowed characters: " << extracted.characters << "\n";
+  out << Line("ExtractPdfText (QPdfDocument):", ours, extracted.pages);
+  out << QStringLiteral("  of which joining, radicals and re-flow: %1 ms CPU (%2 %)\n")
+             .arg(preparation.cpuMs, 0, 'f', 1)
+             .arg(100 * preparation.cpuMs / ours.cpuMs, 0, 'f', 1);
   if (!popplerRan) {
     out << "pdftotext could not be run\n";
     return 1;
   }
-  out << Line("pdftotext (poppler):", poppler, ours.pages);
+  out << Line("pdftotext (poppler):", poppler, extracted.pages);
   out << QStringLiteral("ours / pdftotext speed: %1 by CPU time, %2 by wall-clock time\n")
-             .arg(poppler.cpuMs / ours.best.cpuMs, 0, 'f', 2)
-             .arg(poppler.wallMs / ours.best.wallMs, 0, 'f', 2);
+             .arg(poppler.cpuMs / ours.cpuMs, 0, 'f', 2)
+             .arg(poppler.wallMs / ours.wallMs, 0, 'f', 2);
   return 0;
 }
