@@ -6,6 +6,8 @@
 # The seed corpora in tests/fuzz/corpus/<harness> stay untouched: each run
 # grows a working copy in the build folder. A crash leaves its input under
 # <build>/fuzz-artifacts/<harness>/ and makes the script exit non-zero.
+# FUZZ_FLAGS adds libFuzzer options, e.g. FUZZ_FLAGS="-fork=1 -ignore_crashes=1"
+# to keep going past a known crash.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -32,9 +34,11 @@ for h in "${harnesses[@]}"; do
   mkdir -p "$work" "$artifacts"
   log="$build/fuzz-logs/$h.log"
   mkdir -p "$(dirname "$log")"
+  dict=()
+  [ -f "$root/tests/fuzz/$h.dict" ] && dict=(-dict="$root/tests/fuzz/$h.dict")
   echo "== $h: ${seconds}s"
   if ! "$build/fuzz-bin/$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-      -print_final_stats=1 -artifact_prefix="$artifacts/" \
+      -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" ${FUZZ_FLAGS:-} \
       "$work" "$root/tests/fuzz/corpus/$h" >"$log" 2>&1; then
     status=1
     echo "!! $h failed; see $log and $artifacts"
