@@ -75,6 +75,11 @@ int HexValue(char c) {
   return -1;
 }
 
+bool IsAscii(const QByteArray& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // RTF keeps UTF-16 units in \uN; a unit that did not find its partner shows
 // as the replacement character instead of corrupting the text.
 void ReplaceLoneSurrogates(QString& s) {
@@ -430,6 +435,13 @@ class RtfParser {
   // of a double-byte character (\'d6\'d0) are decoded together.
   void FlushBytes() {
     if (pendingBytes_.isEmpty()) return;
+    // Every code page RTF names keeps ASCII as it is; most runs are ASCII
+    // and need no converter call.
+    if (IsAscii(pendingBytes_)) {
+      AppendText(QString::fromLatin1(pendingBytes_));
+      pendingBytes_.clear();
+      return;
+    }
     auto it = decoders_.find(pendingCodePage_);
     if (it == decoders_.end()) {
       it = decoders_.emplace(pendingCodePage_, DecoderForCodePage(pendingCodePage_)).first;
@@ -513,11 +525,20 @@ void WriteRtfContent(const RtfContent& content, QTextDocument& into) {
   into.clear();
   QTextCursor cursor(&into);
   cursor.beginEditBlock();
+  // Documents use a handful of formats over and over.
+  QList<std::pair<RtfRunFormat, QTextCharFormat>> formats;
+  const auto formatFor = [&formats](const RtfRunFormat& format) -> const QTextCharFormat& {
+    for (const auto& known : formats) {
+      if (known.first == format) return known.second;
+    }
+    formats.append({format, ToCharFormat(format)});
+    return formats.last().second;
+  };
   bool first = true;
   for (const RtfParagraph& paragraph : content.paragraphs) {
     if (!first) cursor.insertBlock();
     first = false;
-    for (const RtfRun& run : paragraph.runs) cursor.insertText(run.text, ToCharFormat(run.format));
+    for (const RtfRun& run : paragraph.runs) cursor.insertText(run.text, formatFor(run.format));
   }
   cursor.endEditBlock();
 }
