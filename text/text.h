@@ -1,7 +1,8 @@
 #pragma once
 // What text/ offers: text handling that needs no widgets. Line re-flow,
 // counting and trimming rules, the extension test, reading TXT/RTF documents
-// and reading a PDF's text through the viewer's members.
+// (text/document_reader.h) and reading a PDF's text through the viewer's
+// members.
 
 #include <QString>
 #include <QStringList>
