@@ -95,7 +95,6 @@ set(QUORVEL_DEB_DEPENDS
   "libqt6widgets6 (>= 6.4)"
   "libqt6network6 (>= 6.4)"
   "libqt6printsupport6 (>= 6.4)"
-  "libqt6opengl6 (>= 6.4)"
   "libqt6pdf6 (>= 6.4)"
   "libqt6pdfwidgets6 (>= 6.4)"
   "libqt6webenginecore6 (>= 6.4)"

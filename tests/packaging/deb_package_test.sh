@@ -123,8 +123,10 @@ done
 guide_text=$(pdftotext "$program_dir/introduce.pdf" - 2>/dev/null)
 check "introduce.pdf is a readable one-page PDF" \
   test "$(pdfinfo "$program_dir/introduce.pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')" = 1
-check "introduce.pdf tells to drop a file" grep -q 'Drop a file' <<<"$guide_text"
-check "introduce.pdf names translator 1" grep -q 'translator 1' <<<"$guide_text"
+# Words whose text layer QPdfWriter keeps as written (no ligature, no CJK).
+check "introduce.pdf is the guide" grep -q 'Getting started' <<<"$guide_text"
+check "introduce.pdf tells where to drop a file" grep -q 'drop it on the Quorvel window' <<<"$guide_text"
+check "introduce.pdf names the result editor" grep -q 'result editor on the right' <<<"$guide_text"
 
 # --- run the installed programs headless ----------------------------------
 run_env() {  # run_env <config dir> <command...>, from an unrelated folder
