@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev libqt6pdfwidgets6
   libqscintilla2-qt6-dev libpcre2-dev libgl-dev
   fonts-noto-cjk fonts-liberation
-  xvfb xauth imagemagick poppler-utils
+  xvfb xauth imagemagick poppler-utils xdotool librsvg2-bin
   libbenchmark-dev
 )
 
