@@ -137,6 +137,16 @@ void DocumentReaderTest::rtfText_data() {
       << QByteArray("{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}"
                     "{\\fldrslt link}} here}")
       << S(u"see link here");
+  QTest::newRow("as WordPad writes it")
+      << QByteArray("{\\rtf1\\ansi\\ansicpg936\\deff0\\nouicompat\\deflang1033\\deflangfe2052"
+                    "{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+                    "{\\f1\\fnil\\fcharset0 Calibri;}}\r\n"
+                    "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+                    "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+                    "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang2052\\'c4\\'e3\\'ba\\'c3"
+                    "\\f1\\lang1033 , world.\\par\r\n"
+                    "\\cf1\\b Bold red\\cf0\\b0\\par\r\n}\r\n")
+      << S(u"你好, world.\r\nBold red");
   QTest::newRow("nested groups") << QByteArray("{\\rtf1 a{b{c{d}e}f}g}") << S(u"abcdefg");
   QTest::newRow("three thousand groups deep") << Nested(3000, "deep") << S(u"deep");
   QTest::newRow("truncated file gives what is there")
