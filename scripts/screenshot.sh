@@ -13,7 +13,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_BUILD_DIR:-$root/build}
 output=${1:-$root/docs/screenshot.png}
-display_number=${SCREENSHOT_DISPLAY:-99}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-shot.XXXXXX")
 pids=()
 cleanup() {
@@ -72,13 +71,16 @@ else
 fi
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-export DISPLAY=:$display_number QT_QPA_PLATFORM=xcb
+export QT_QPA_PLATFORM=xcb
 unset QUORVEL_AUTOMATION
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 
-Xvfb "$DISPLAY" -screen 0 1200x620x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1200x620x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "screenshot: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
 
 log_url=""
 if [ "${SCREENSHOT_PLAIN:-0}" != 1 ]; then

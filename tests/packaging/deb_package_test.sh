@@ -2,11 +2,12 @@
 # Builds the Debian package from a finished build tree, unpacks it into a
 # scratch root and runs the installed programs from there, headless.
 #
-# usage: deb_package_test.sh <build dir> "<PNG icon sizes, may be empty>"
+# usage: deb_package_test.sh <cpack> <build dir> "<PNG icon sizes, may be empty>"
 set -uo pipefail
 
-build=$1
-icon_sizes=$2
+cpack=$1
+build=$2
+icon_sizes=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 root=$work/root
@@ -22,7 +23,7 @@ check() {  # check <description> <command...>
 }
 
 # --- build and unpack -----------------------------------------------------
-if ! cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1; then
+if ! "$cpack" -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
   echo "FAIL: cpack could not build the package"
   exit 1
