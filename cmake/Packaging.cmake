@@ -69,9 +69,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quorvel")
 set(CPACK_PACKAGE_CONTACT "Quorvel maintainers <maintainers@quorvel.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "document translator driving translation web pages")
+# CPack puts the summary in front as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "document translator driving translation web pages\n\
-Quorvel takes the text of a dropped PDF, TXT or RTF document, repairs the\n\
+  "Quorvel takes the text of a dropped PDF, TXT or RTF document, repairs the\n\
 line breaks that PDF text extraction leaves behind, types it into a\n\
 translation web page driven in a hidden browser and copies the translation\n\
 into a result editor. Its interface is Chinese.\n\
