@@ -351,7 +351,9 @@ class RtfParser {
       const bool valid = param >= -32768 && param <= 65535;
       const char16_t unit = valid ? char16_t(param < 0 ? param + 65536 : param)
                                   : char16_t(QChar::ReplacementCharacter);
-      AppendText(QStringView(&unit, 1));
+      // Control codes are no text here either (a \u10 must not break the
+      // paragraph behind the document's back).
+      if (unit >= 0x20 || unit == u'\t') AppendText(QStringView(&unit, 1));
       skipPending_ = State().unicodeSkip;
     } else {
       return false;

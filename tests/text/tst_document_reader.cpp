@@ -1,7 +1,9 @@
 // Loading dropped non-PDF documents into the rich-text pane: our RTF reader,
 // plain text in its encodings, and the refusals with their messages.
 #include "text/document_reader.h"
+#include "text/rtf_reader.h"
 
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -37,6 +39,7 @@ class DocumentReaderTest : public QObject {
   void rtfText();
   void rtfFormatting_data();
   void rtfFormatting();
+  void rtfDamagedInput();
   void plainText_data();
   void plainText();
   void refused_data();
@@ -112,6 +115,8 @@ void DocumentReaderTest::rtfText_data() {
                                            << S(u"a\uFFFDb");
   QTest::newRow("unicode out of range") << QByteArray("{\\rtf1 a\\u70000?b}")
                                         << S(u"a\uFFFDb");
+  QTest::newRow("control codes as unicode are dropped")
+      << QByteArray("{\\rtf1 a\\u10?b\\u13?c\\u9?d}") << S(u"abc\td");
   QTest::newRow("hidden text") << QByteArray("{\\rtf1 a{\\v hidden}b\\v c\\v0 d}") << S(u"abd");
   QTest::newRow("skip count belongs to its group")
       << QByteArray("{\\rtf1{\\uc2\\u20013 ab}\\u25991 c}") << S(u"中文");
@@ -236,6 +241,34 @@ void DocumentReaderTest::rtfFormatting() {
       QCOMPARE(format.foreground().color(), color);
     } else {
       QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
+    }
+  }
+}
+
+// Cut and scrambled RTF must end in a result, with well-formed text, never in
+// a crash or a hang (run it under the sanitizers to see memory faults).
+void DocumentReaderTest::rtfDamagedInput() {
+  const QByteArray sample =
+      "{\\rtf1\\ansi\\ansicpg936\\uc1{\\fonttbl{\\f0\\fcharset134 SimSun;}{\\f1\\fcharset128 M;}}"
+      "{\\colortbl;\\red255\\green0\\blue0;}\\f0 a\\'d6\\'d0{\\b\\cf1 b\\u-10179?\\u-8704?}"
+      "{\\*\\x{\\pict\\bin3 {}}}\\f1\\'93\\'fa\\par{\\uc2\\u20013\\'d6\\'d0 c}\\line d\\~e}";
+  const QByteArray alphabet = "{}\\'*;0123456789abfuv -\x80\xd6\xff";
+  QRandomGenerator random(20261215);
+  for (int round = 0; round < 3000; ++round) {
+    QByteArray damaged = sample.left(5 + random.bounded(int(sample.size()) - 4));
+    const int changes = random.bounded(6);
+    for (int i = 0; i < changes; ++i) {
+      const int at = 5 + random.bounded(int(damaged.size()) - 4);
+      damaged.insert(at, alphabet.at(random.bounded(int(alphabet.size()))));
+    }
+    const text::RtfContent content = text::ReadRtf(damaged);
+    QCOMPARE(content.error, text::RtfError::None);
+    QVERIFY(!content.paragraphs.isEmpty());
+    for (const text::RtfParagraph& paragraph : content.paragraphs) {
+      for (const text::RtfRun& run : paragraph.runs) {
+        QVERIFY2(run.text.isValidUtf16(), damaged.constData());
+        QVERIFY(!run.text.contains(u'\n') && !run.text.contains(u'\r'));
+      }
     }
   }
 }
