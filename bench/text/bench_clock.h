@@ -26,19 +26,21 @@ class BenchClock {
     cpuStart_ = CpuMs();
   }
 
-  Elapsed elapsed() const { return {wall_.nsecsElapsed() / 1e6, CpuMs() - cpuStart_}; }
+  Elapsed elapsed() const {
+    return {double(wall_.nsecsElapsed()) / 1e6, CpuMs() - cpuStart_};
+  }
 
  private:
   double CpuMs() const {
     if (counted_ == Counted::Children) {
       rusage usage{};
       getrusage(RUSAGE_CHILDREN, &usage);
-      return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-             (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+      return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
   }
 
   Counted counted_;
