@@ -10,6 +10,7 @@ packages=(
   fonts-noto-cjk fonts-liberation
   xvfb xauth imagemagick poppler-utils xdotool librsvg2-bin
   libbenchmark-dev
+  qpdf clang libclang-rt-14-dev llvm
 )
 
 missing=()
