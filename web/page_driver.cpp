@@ -40,10 +40,18 @@ PageDriver::PageDriver(QWebEngineView* view, int timeoutMs, QObject* parent)
   connect(page_, &QWebEnginePage::loadStarted, this, [this] {
     loading_ = true;
     navigationPending_ = false;
+    emit loadStateChanged();
   });
   connect(page_, &QWebEnginePage::loadFinished, this, [this] {
     loading_ = false;
     navigationPending_ = false;
+    pendingFragment_.clear();
+    emit loadStateChanged();
+  });
+  connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+    if (url != pendingFragment_) return;
+    pendingFragment_.clear();
+    emit loadStateChanged();
   });
 }
 
@@ -57,7 +65,7 @@ QString PageDriver::JsonArrayLiteral(const QStringList& values) {
     for (const QChar c : values[i]) {
       const char16_t u = c.unicode();
       const bool plain = u >= 0x20 && u < 0x7f && u != u'"' && u != u'\\' && u != u'<' &&
-                         u != u'>' && u != u'&' && u != u'\'';
+                         u != u'>' && u != u'&' && u != u'\'' && u != u'`';
       out += plain ? QString(c) : Hex4(u);
     }
     out += u'"';
@@ -69,8 +77,16 @@ QString PageDriver::JsonArrayLiteral(const QStringList& values) {
 void PageDriver::Navigate(const QUrl& address) {
   if (shutDown_) throw Cancelled();
   if (!page_) throw PageError(QStringLiteral("The browser is gone."));
-  // loadStarted arrives later; until then the old page must not count as ready.
-  navigationPending_ = true;
+  // Another fragment of the current document loads nothing: only urlChanged
+  // tells that the move is done. Any other address, the same one included,
+  // loads; its loadStarted comes later and the old page is not ready meanwhile.
+  const QUrl current = page_->url();
+  const bool otherFragment = !isLoading() && address.hasFragment() && address != current &&
+                             address.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment);
+  if (otherFragment)
+    pendingFragment_ = address;
+  else
+    navigationPending_ = true;
   page_->load(address);
 }
 
@@ -151,8 +167,7 @@ QVariant PageDriver::evaluate(const QString& script, const Deadline& deadline) {
 void PageDriver::waitForLoadSignal(const Deadline& deadline, int recheckMs) {
   QEventLoop loop;
   const auto wake = [&loop] { loop.exit(kSignalled); };
-  connect(page_, &QWebEnginePage::loadStarted, &loop, wake);
-  connect(page_, &QWebEnginePage::loadFinished, &loop, wake);
+  connect(this, &PageDriver::loadStateChanged, &loop, wake);
   QTimer recheck;
   if (recheckMs >= 0) {
     // Nothing signals a readyState change outside a load; look again soon.

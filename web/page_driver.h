@@ -53,7 +53,7 @@ class PageDriver : public QObject {
   // Ends every wait at once; later waits fail at once.
   void shutdown();
   bool isShutDown() const { return shutDown_; }
-  bool isLoading() const { return loading_ || navigationPending_; }
+  bool isLoading() const { return loading_ || navigationPending_ || !pendingFragment_.isEmpty(); }
   int timeoutMs() const { return timeoutMs_; }
   // How many waits are running, nested ones included.
   int activeWaits() const { return waits_.size(); }
@@ -65,6 +65,8 @@ class PageDriver : public QObject {
 
  signals:
   void waitingChanged(bool waiting);
+  // A load started or ended, or a move within the document arrived.
+  void loadStateChanged();
 
  private:
   using Deadline = QDeadlineTimer;
@@ -86,6 +88,9 @@ class PageDriver : public QObject {
   bool loading_ = false;
   // A navigation was asked for and its loadStarted has not arrived yet.
   bool navigationPending_ = false;
+  // A move to another fragment of the current document was asked for and the
+  // page has not shown the new address yet. Such a move loads nothing.
+  QUrl pendingFragment_;
   bool shutDown_ = false;
   QList<QPointer<QEventLoop>> waits_;
 };

@@ -8,7 +8,7 @@ JSON object with the three ports; the program runs until killed.
 
 Endpoints of every service:
   GET  /                 the translator page (its behaviour follows /control)
-  GET  /control?...      set delay=<ms>, mode=normal|missing|never|chunked,
+  GET  /control?...      set delay=<ms>, mode=normal|missing|never|stall|chunked,
                          result=<fixed text>, chunk_ms=<ms>; answers the state
   GET  /reset            back to the defaults; the log is emptied
   POST /log              pages report what they saw (JSON object)
@@ -125,6 +125,11 @@ function show(text) {
 document.getElementById(CFG.submit).addEventListener("click", () => {
   const text = inputText();
   log({event: "click", id: CFG.submit, text: text, length: text.length, hash: location.hash});
+  if (CFG.mode === "stall") {
+    // The service answers with a page that never finishes loading.
+    location.href = "/never";
+    return;
+  }
   let result = CFG.result_text;
   if (result === null) {
     const x = new XMLHttpRequest();
@@ -388,6 +393,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--delay", type=int, default=DEFAULT_STATE["delay"],
                         help="milliseconds before a result is written (default 300)")
+    parser.add_argument("--exit-on-stdin-eof", action="store_true",
+                        help="stop when standard input closes (tests use this, so the services "
+                             "never outlive a test that crashed)")
     args = parser.parse_args()
     DEFAULT_STATE["delay"] = args.delay
 
@@ -398,8 +406,11 @@ def main():
     ports = {name: server.server_address[1] for name, server in servers.items()}
     print(json.dumps(ports), flush=True)
     try:
-        while True:
-            time.sleep(3600)
+        if args.exit_on_stdin_eof:
+            sys.stdin.buffer.read()
+        else:
+            while True:
+                time.sleep(3600)
     except KeyboardInterrupt:
         pass
     finally:

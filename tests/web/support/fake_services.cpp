@@ -1,0 +1,95 @@
+#include "fake_services.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace webtest {
+
+FakeServices::~FakeServices() {
+  if (process_.state() != QProcess::NotRunning) {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+}
+
+bool FakeServices::start() {
+  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+  if (python.isEmpty()) {
+    error_ = QStringLiteral("python3 not found");
+    return false;
+  }
+  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process_.start(python, {QStringLiteral(FAKE_SERVICES_SCRIPT), QStringLiteral("--exit-on-stdin-eof")});
+  if (!process_.waitForStarted(10000)) {
+    error_ = process_.errorString();
+    return false;
+  }
+  while (!process_.canReadLine()) {
+    if (!process_.waitForReadyRead(10000)) {
+      error_ = QStringLiteral("no ports line from the fake services");
+      return false;
+    }
+  }
+  const QJsonObject ports = QJsonDocument::fromJson(process_.readLine()).object();
+  for (int i = 0; i < 3; ++i)
+    ports_[i] = ports.value(QStringLiteral("translator%1").arg(i + 1)).toInt();
+  return ports_[0] > 0 && ports_[1] > 0 && ports_[2] > 0;
+}
+
+QUrl FakeServices::root(int translator) const {
+  return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(ports_[translator - 1]));
+}
+
+QUrl FakeServices::url(int translator, const QString& pathAndQuery) const {
+  return root(translator).resolved(QUrl(pathAndQuery));
+}
+
+QByteArray FakeServices::get(const QUrl& url) {
+  QNetworkRequest request(url);
+  QNetworkReply* reply = network_.get(request);
+  QEventLoop loop;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  // Only the reply ends this loop: web pages must not run inside it.
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  const QByteArray body = reply->isFinished() ? reply->readAll() : QByteArray();
+  reply->deleteLater();
+  return body;
+}
+
+void FakeServices::control(int translator, const QUrlQuery& query) {
+  QUrl u = url(translator, QStringLiteral("/control"));
+  u.setQuery(query);
+  get(u);
+}
+
+void FakeServices::reset() {
+  for (int t = 1; t <= 3; ++t) get(url(t, QStringLiteral("/reset")));
+}
+
+QJsonArray FakeServices::log(int translator) {
+  return QJsonDocument::fromJson(get(url(translator, QStringLiteral("/log")))).array();
+}
+
+QList<QJsonObject> FakeServices::events(int translator, const QString& event, const QString& id) {
+  QList<QJsonObject> found;
+  for (const QJsonValue& v : log(translator)) {
+    const QJsonObject entry = v.toObject();
+    if (entry.value(QStringLiteral("event")).toString() != event) continue;
+    if (!id.isEmpty() && entry.value(QStringLiteral("id")).toString() != id) continue;
+    found.append(entry);
+  }
+  return found;
+}
+
+QStringList FakeServices::clicks(int translator) {
+  QStringList order;
+  for (const QJsonObject& e : events(translator, QStringLiteral("click")))
+    order.append(QStringLiteral("click:") + e.value(QStringLiteral("id")).toString());
+  return order;
+}
+
+}  // namespace webtest

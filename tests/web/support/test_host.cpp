@@ -1,0 +1,56 @@
+#include "test_host.h"
+
+#include <QFile>
+#include <QPdfSelection>
+#include <QTextCursor>
+
+#include "text/document_reader.h"
+
+namespace webtest {
+
+bool PdfSource::open(const QString& path) {
+  path_.clear();
+  if (document_.load(path) != QPdfDocument::Error::None) return false;
+  path_ = path;
+  return true;
+}
+
+QString PdfSource::pageText(int pageIndex) { return document_.getAllText(pageIndex).text(); }
+
+void TestHost::clearResult() {
+  ++clears;
+  result.clear();
+  result.document()->clearUndoRedoStacks();
+}
+
+void TestHost::putResult(const QString& text) {
+  ++puts;
+  QTextCursor cursor(result.document());
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(text);
+}
+
+bool TestHost::loadResultLines(const QString& path, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = file.errorString();
+    return false;
+  }
+  result.setPlainText(QString::fromUtf8(file.readAll()));
+  return true;
+}
+
+QString TestHost::paneText() const { return text::DocumentPlainText(*pane.document()); }
+
+bool TestHost::loadPane(const QString& path, QString* error) {
+  const text::DocumentLoadResult loaded = text::LoadDocumentFile(path, *pane.document());
+  if (!loaded.ok) *error = loaded.error;
+  return loaded.ok;
+}
+
+void TestHost::openInViewer(const QString& path) {
+  viewerOpened.append(path);
+  pdf.open(path);
+}
+
+}  // namespace webtest

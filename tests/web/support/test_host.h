@@ -1,0 +1,63 @@
+#pragma once
+// The window side of the translation code made of plain widgets: a plain-text
+// result editor, a rich-text pane read by text/, a PDF source over
+// QPdfDocument, and records of notices, tabs and viewer calls.
+
+#include <QPdfDocument>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTextEdit>
+
+#include "text/text.h"
+#include "web/translation_host.h"
+
+namespace webtest {
+
+class PdfSource : public text::PdfTextSource {
+ public:
+  bool open(const QString& path);
+  QString filePath() override { return path_; }
+  int pageCount() override { return document_.pageCount(); }
+  QString pageText(int pageIndex) override;
+  void member18(bool) override {}
+  void member17(bool) override {}
+
+ private:
+  QPdfDocument document_;
+  QString path_;
+};
+
+class TestHost : public web::TranslationHost {
+ public:
+  QString resultText() const override { return result.toPlainText(); }
+  void clearResult() override;
+  void putResult(const QString& text) override;
+  bool loadResultLines(const QString& path, QString* error) override;
+  QString paneText() const override;
+  bool loadPane(const QString& path, QString* error) override;
+  void showDocumentTab(int index) override { tabs.append(index); }
+  void showNotice(const QString& message) override { notices.append(message); }
+  void openInViewer(const QString& path) override;
+  text::PdfTextSource& pdfSource() override { return pdf; }
+  QString currentFile() const override { return currentFile_; }
+  void setCurrentFile(const QString& path) override { currentFile_ = path; }
+  std::uint8_t activeTranslator() const override { return active_; }
+  void setActiveTranslator(std::uint8_t t) override { active_ = t; }
+
+  void setPaneText(const QString& text) { pane.setPlainText(text); }
+
+  QPlainTextEdit result;
+  QTextEdit pane;
+  PdfSource pdf;
+  QList<int> tabs;
+  QStringList notices;
+  QStringList viewerOpened;
+  int puts = 0;
+  int clears = 0;
+
+ private:
+  QString currentFile_;
+  std::uint8_t active_ = 0;
+};
+
+}  // namespace webtest

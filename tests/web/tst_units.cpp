@@ -1,0 +1,164 @@
+// The parts of web/ that need no page: settings, the list text form, code
+// point counting, the script argument literal and the result element ids.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+#include "web/line_list.h"
+#include "web/page_driver.h"
+#include "web/result_collector.h"
+#include "web/service_settings.h"
+#include "web/translators.h"
+
+class UnitsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void parseRoot_data();
+  void parseRoot();
+  void settingsFromEnvironment();
+  void settingsDefaults();
+  void linesToText_data();
+  void linesToText();
+  void textToLines_data();
+  void textToLines();
+  void codePoints_data();
+  void codePoints();
+  void jsonLiteralIsInertAscii_data();
+  void jsonLiteralIsInertAscii();
+  void resultElementIds();
+};
+
+void UnitsTest::parseRoot_data() {
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QUrl>("expected");
+  QTest::newRow("host only means https") << "fanyi.example.com" << QUrl("https://fanyi.example.com");
+  QTest::newRow("http with port") << "http://127.0.0.1:8080" << QUrl("http://127.0.0.1:8080");
+  QTest::newRow("path dropped") << "https://t.example.com/some/path?q=1#x" << QUrl("https://t.example.com");
+  QTest::newRow("host and port") << "127.0.0.1:9000" << QUrl("https://127.0.0.1:9000");
+  QTest::newRow("surrounding blanks") << "  http://a.example  " << QUrl("http://a.example");
+  QTest::newRow("empty") << "" << QUrl();
+  QTest::newRow("other scheme") << "file:///etc/passwd" << QUrl();
+  QTest::newRow("javascript") << "javascript://alert(1)" << QUrl();
+}
+
+void UnitsTest::parseRoot() {
+  QFETCH(QString, value);
+  QFETCH(QUrl, expected);
+  QCOMPARE(web::ServiceSettings::ParseRoot(value), expected);
+}
+
+void UnitsTest::settingsFromEnvironment() {
+  qputenv("QUORVEL_TRANSLATOR1_URL", "http://127.0.0.1:1111");
+  qputenv("QUORVEL_TRANSLATOR2_URL", "127.0.0.1:2222");
+  qputenv("QUORVEL_TRANSLATOR3_URL", "http://127.0.0.1:3333/x");
+  qputenv("QUORVEL_PAGE_TIMEOUT_MS", "1234");
+  const web::ServiceSettings s = web::ServiceSettings::FromEnvironment();
+  QCOMPARE(s.translator1Root, QUrl("http://127.0.0.1:1111"));
+  QCOMPARE(s.translator2Root, QUrl("https://127.0.0.1:2222"));
+  QCOMPARE(s.translator3Root, QUrl("http://127.0.0.1:3333"));
+  QCOMPARE(s.pageTimeoutMs, 1234);
+}
+
+void UnitsTest::settingsDefaults() {
+  qunsetenv("QUORVEL_TRANSLATOR1_URL");
+  qputenv("QUORVEL_TRANSLATOR2_URL", "not a url at all ://");
+  qunsetenv("QUORVEL_TRANSLATOR3_URL");
+  qputenv("QUORVEL_PAGE_TIMEOUT_MS", "-5");
+  const web::ServiceSettings s = web::ServiceSettings::FromEnvironment();
+  for (const QUrl& root : {s.translator1Root, s.translator2Root, s.translator3Root}) {
+    QCOMPARE(root.scheme(), QStringLiteral("https"));
+    QVERIFY(!root.host().isEmpty());
+    QVERIFY(root.path().isEmpty());
+  }
+  QCOMPARE(s.pageTimeoutMs, 60000);
+}
+
+void UnitsTest::linesToText_data() {
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("empty list") << QStringList{} << "";
+  QTest::newRow("one empty line") << QStringList{""} << "\r\n";
+  QTest::newRow("two lines") << QStringList{"a", "b"} << "a\r\nb\r\n";
+  QTest::newRow("page with its own breaks") << QStringList{"a\r\nb", "c"} << "a\r\nb\r\nc\r\n";
+}
+
+void UnitsTest::linesToText() {
+  QFETCH(QStringList, lines);
+  QFETCH(QString, text);
+  QCOMPARE(web::LinesToText(lines), text);
+}
+
+void UnitsTest::textToLines_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QStringList>("lines");
+  QTest::newRow("empty") << "" << QStringList{};
+  QTest::newRow("CR LF") << "a\r\nb" << QStringList{"a", "b"};
+  QTest::newRow("lone CR") << "a\rb" << QStringList{"a", "b"};
+  QTest::newRow("lone LF") << "a\nb" << QStringList{"a", "b"};
+  QTest::newRow("LF CR is two breaks") << "a\n\rb" << QStringList{"a", "", "b"};
+  QTest::newRow("final break ends the last line") << "a\r\n" << QStringList{"a"};
+  QTest::newRow("blank last line") << "a\r\n\r\n" << QStringList{"a", ""};
+  QTest::newRow("only a break") << "\n" << QStringList{""};
+}
+
+void UnitsTest::textToLines() {
+  QFETCH(QString, text);
+  QFETCH(QStringList, lines);
+  QCOMPARE(web::TextToLines(text), lines);
+}
+
+void UnitsTest::codePoints_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<int>("keep");
+  QTest::addColumn<QString>("kept");
+  const QString pair = QString::fromUtf16(u"\xD83D\xDE00");
+  QTest::newRow("ascii") << "abcdef" << 6 << 3 << "abc";
+  QTest::newRow("pair counts once") << "a" + pair + "b" << 3 << 2 << "a" + pair;
+  QTest::newRow("pair never split") << pair + pair << 2 << 1 << pair;
+  QTest::newRow("lone high surrogate counts once") << QString::fromUtf16(u"\xD800z", 2) << 2 << 1
+                                                   << QString::fromUtf16(u"\xD800", 1);
+  QTest::newRow("keep more than there is") << "ab" << 2 << 5 << "ab";
+}
+
+void UnitsTest::codePoints() {
+  QFETCH(QString, text);
+  QFETCH(int, count);
+  QFETCH(int, keep);
+  QFETCH(QString, kept);
+  QCOMPARE(web::CodePointCount(text), count);
+  QCOMPARE(web::FirstCodePoints(text, keep), kept);
+}
+
+void UnitsTest::jsonLiteralIsInertAscii_data() {
+  QTest::addColumn<QString>("text");
+  QTest::newRow("script end") << "</script><!--";
+  QTest::newRow("quotes") << "\"'`\\";
+  QTest::newRow("separators") << QString::fromUtf16(u"\u2028\u2029");
+  QTest::newRow("controls") << QString::fromUtf16(u"\0\r\n\t", 4);
+  QTest::newRow("chinese") << "中文";
+}
+
+void UnitsTest::jsonLiteralIsInertAscii() {
+  QFETCH(QString, text);
+  const QString literal = web::PageDriver::JsonArrayLiteral({QStringLiteral("id"), text});
+  for (const QChar c : literal) {
+    QVERIFY(c.unicode() >= 0x20 && c.unicode() < 0x7f);
+    QVERIFY(c != u'<' && c != u'>' && c != u'\'' && c != u'`');
+  }
+  const QJsonArray parsed = QJsonDocument::fromJson(literal.toUtf8()).array();
+  QCOMPARE(parsed.size(), 2);
+  QCOMPARE(parsed[1].toString(), text);
+}
+
+void UnitsTest::resultElementIds() {
+  QCOMPARE(web::ResultElementId(0), QStringLiteral("outputText"));
+  QCOMPARE(web::ResultElementId(1), QStringLiteral("result_box"));
+  QCOMPARE(web::ResultElementId(2), QStringLiteral("translated-text"));
+  QVERIFY(web::ResultElementId(3).isEmpty());
+  QVERIFY(web::ResultElementId(255).isEmpty());
+}
+
+QTEST_MAIN(UnitsTest)
+#include "tst_units.moc"
