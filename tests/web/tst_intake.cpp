@@ -53,8 +53,11 @@ void IntakeTest::dropPdf_data() {
   QTest::addColumn<QString>("name");
   QTest::newRow("lower case") << "doc.pdf";
   QTest::newRow("report.Pdf") << "report.Pdf";
+  // Far beyond 260 characters in all, each name within the file system's limit.
+  const QString longName = QString(60, u'長');
   QTest::newRow("long path with spaces and Chinese")
-      << QString(QStringLiteral("目录 with spaces/") + QString(180, u'長') + QStringLiteral(" & 'x'.PDF"));
+      << QString(QStringLiteral("目录 with spaces/") + longName + u'/' + longName + u'/' + longName +
+                 QStringLiteral("/文件 & 'x'.PDF"));
 }
 
 void IntakeTest::dropPdf() {
