@@ -123,6 +123,17 @@ HiddenBrowser::HiddenBrowser(QWidget* parent) : QWebEngineView(parent) {
   LockDown(profile_->settings());
   page_ = new HiddenPage(profile_, this);
   setPage(page_);
+  // Chromium throttles the timers of a hidden page to one run a second (and
+  // less after a while); the services write their results from timers. The
+  // page therefore stays visible to Chromium whatever Qt does with the view:
+  // never shown, hidden, or minimised with its window.
+  const auto keepVisible = [this] {
+    if (page_ && !page_->isVisible()) page_->setVisible(true);
+  };
+  connect(page_, &QWebEnginePage::visibleChanged, this, keepVisible);
+  // The page's engine side is made at its first load, with the view's state.
+  connect(page_, &QWebEnginePage::loadStarted, this, keepVisible);
+  keepVisible();
   setContextMenuPolicy(Qt::NoContextMenu);
   setAcceptDrops(false);
 }

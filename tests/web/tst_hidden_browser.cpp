@@ -20,6 +20,8 @@ class HiddenBrowserTest : public QObject {
   void popUpsAndDialogsGetNothing();
   void pagesCannotReachLocalFiles();
   void coveredViewCountsAsVisible();
+  void hiddenViewKeepsItsPageVisible_data();
+  void hiddenViewKeepsItsPageVisible();
 
  private:
   webtest::FakeServices services_;
@@ -98,6 +100,28 @@ void HiddenBrowserTest::coveredViewCountsAsVisible() {
   cover.setAutoFillBackground(true);
   cover.raise();
   window.show();
+  web::PageDriver driver(&browser, 20000);
+  driver.NavigateAndWait(services_.url(1, QStringLiteral("/timers")));
+  QVERIFY(browser.page()->isVisible());
+  QTRY_COMPARE(driver.ReadElementText(QStringLiteral("visibility")), QStringLiteral("visible"));
+}
+
+void HiddenBrowserTest::hiddenViewKeepsItsPageVisible_data() {
+  QTest::addColumn<bool>("showThenHide");
+  QTest::newRow("never shown") << false;
+  QTest::newRow("shown, then hidden") << true;
+}
+
+void HiddenBrowserTest::hiddenViewKeepsItsPageVisible() {
+  // A page hidden from Chromium gets its timers throttled to one run a
+  // second; results written by timers would come late.
+  QFETCH(bool, showThenHide);
+  web::HiddenBrowser browser;
+  if (showThenHide) {
+    browser.show();
+    web::PageDriver(&browser, 20000).NavigateAndWait(services_.url(1, QStringLiteral("/plain")));
+    browser.hide();
+  }
   web::PageDriver driver(&browser, 20000);
   driver.NavigateAndWait(services_.url(1, QStringLiteral("/timers")));
   QVERIFY(browser.page()->isVisible());
