@@ -135,35 +135,58 @@ void Tfrmmain::buildComponents() {
   pgc1->setCurrentWidget(ts2);
 }
 
+namespace {
+
+// One entry of a context menu; a null handler makes a separator.
+struct MenuEntry {
+  const char* name;
+  const char* caption;
+  void (Tfrmmain::*handler)();
+  bool visible = true;
+};
+
+QMenu* BuildMenu(Tfrmmain* window, const char* name, std::initializer_list<MenuEntry> entries) {
+  auto* menu = new QMenu(window);
+  menu->setObjectName(QLatin1String(name));
+  for (const MenuEntry& entry : entries) {
+    if (!entry.handler) {
+      AddSeparator(menu, entry.name);
+      continue;
+    }
+    QAction* action = AddEntry(menu, entry.name, QString::fromUtf8(entry.caption));
+    action->setVisible(entry.visible);
+    QObject::connect(action, &QAction::triggered, window, entry.handler);
+  }
+  return menu;
+}
+
+}  // namespace
+
 void Tfrmmain::buildMenus() {
-  pm1 = new QMenu(this);
-  pm1->setObjectName(QStringLiteral("pm1"));
-  connect(AddEntry(pm1, "N5", QStringLiteral("复制")), &QAction::triggered, this, &Tfrmmain::N5Click);
-  connect(AddEntry(pm1, "N4", QStringLiteral("粘贴")), &QAction::triggered, this, &Tfrmmain::N4Click);
-  connect(AddEntry(pm1, "N2", QStringLiteral("全选")), &QAction::triggered, this, &Tfrmmain::N2Click);
-  connect(AddEntry(pm1, "N3", QStringLiteral("清空")), &QAction::triggered, this, &Tfrmmain::N3Click);
-  AddSeparator(pm1, "N19");
-  connect(AddEntry(pm1, "N18", QStringLiteral("自动翻译1 (带原文)")), &QAction::triggered, this, &Tfrmmain::N18Click);
-  connect(AddEntry(pm1, "N17", QStringLiteral("自动翻译1 (无原文)")), &QAction::triggered, this, &Tfrmmain::N17Click);
-  connect(AddEntry(pm1, "N1", QStringLiteral("翻译2 英文-中文")), &QAction::triggered, this, &Tfrmmain::btn2Click);
-  connect(AddEntry(pm1, "N6", QStringLiteral("翻译2 中文-英文")), &QAction::triggered, this, &Tfrmmain::N6Click);
+  pm1 = BuildMenu(this, "pm1",
+                  {{"N5", "复制", &Tfrmmain::N5Click},
+                   {"N4", "粘贴", &Tfrmmain::N4Click},
+                   {"N2", "全选", &Tfrmmain::N2Click},
+                   {"N3", "清空", &Tfrmmain::N3Click},
+                   {"N19", "-", nullptr},
+                   {"N18", "自动翻译1 (带原文)", &Tfrmmain::N18Click},
+                   {"N17", "自动翻译1 (无原文)", &Tfrmmain::N17Click},
+                   {"N1", "翻译2 英文-中文", &Tfrmmain::btn2Click},
+                   {"N6", "翻译2 中文-英文", &Tfrmmain::N6Click}});
   connect(btn2, &QPushButton::clicked, this, &Tfrmmain::btn2Click);
 
-  pm2 = new QMenu(this);
-  pm2->setObjectName(QStringLiteral("pm2"));
-  connect(AddEntry(pm2, "N8", QStringLiteral("复制")), &QAction::triggered, this, &Tfrmmain::N8Click);
-  connect(AddEntry(pm2, "N9", QStringLiteral("粘贴")), &QAction::triggered, this, &Tfrmmain::N9Click);
-  connect(AddEntry(pm2, "N7", QStringLiteral("全选")), &QAction::triggered, this, &Tfrmmain::N7Click);
-  connect(AddEntry(pm2, "N20", QStringLiteral("清空")), &QAction::triggered, this, &Tfrmmain::N20Click);
-  connect(AddEntry(pm2, "N16", QStringLiteral("整理断句")), &QAction::triggered, this, &Tfrmmain::N16Click);
-  AddSeparator(pm2, "N15");
-  connect(AddEntry(pm2, "N13", QStringLiteral("自动翻译1 (带原文)")), &QAction::triggered, this, &Tfrmmain::N13Click);
-  connect(AddEntry(pm2, "N12", QStringLiteral("自动翻译1 (无原文)")), &QAction::triggered, this, &Tfrmmain::N12Click);
-  connect(AddEntry(pm2, "N10", QStringLiteral("翻译2 英文-中文")), &QAction::triggered, this, &Tfrmmain::N10Click);
-  connect(AddEntry(pm2, "N11", QStringLiteral("翻译2 中文-英文")), &QAction::triggered, this, &Tfrmmain::N11Click);
-  QAction* n14 = AddEntry(pm2, "N14", QStringLiteral("翻译3"));
-  n14->setVisible(false);
-  connect(n14, &QAction::triggered, this, &Tfrmmain::N14Click);
+  pm2 = BuildMenu(this, "pm2",
+                  {{"N8", "复制", &Tfrmmain::N8Click},
+                   {"N9", "粘贴", &Tfrmmain::N9Click},
+                   {"N7", "全选", &Tfrmmain::N7Click},
+                   {"N20", "清空", &Tfrmmain::N20Click},
+                   {"N16", "整理断句", &Tfrmmain::N16Click},
+                   {"N15", "-", nullptr},
+                   {"N13", "自动翻译1 (带原文)", &Tfrmmain::N13Click},
+                   {"N12", "自动翻译1 (无原文)", &Tfrmmain::N12Click},
+                   {"N10", "翻译2 英文-中文", &Tfrmmain::N10Click},
+                   {"N11", "翻译2 中文-英文", &Tfrmmain::N11Click},
+                   {"N14", "翻译3", &Tfrmmain::N14Click, false}});
 
   AttachContextMenu(syndtr1, pm1);
   AttachContextMenu(pnl1, pm1);
