@@ -1,22 +1,17 @@
 #include "web/document_intake.h"
 
 #include "text/text.h"
-#include "web/page_driver.h"
 #include "web/page_error.h"
 #include "web/translation_host.h"
 #include "web/translators.h"
 
 namespace web {
 
-DocumentIntake::DocumentIntake(TranslationHost& host, PageDriver& driver, Translators& translators)
-    : host_(host), driver_(driver), translators_(translators) {}
+DocumentIntake::DocumentIntake(TranslationHost& host, Translators& translators)
+    : host_(host), translators_(translators) {}
 
 void DocumentIntake::WMDropFiles(const QStringList& paths) {
   if (paths.isEmpty()) return;
-  if (driver_.activeWaits() > 0) {
-    host_.showNotice(QString::fromUtf16(kBusyDropNotice));
-    return;
-  }
   const QString path = paths.first();
   host_.setCurrentFile(path);
   if (text::HasPdfExtension(path))

@@ -8,19 +8,18 @@
 
 namespace web {
 
-class PageDriver;
 class TranslationHost;
 class Translators;
 
-// Shown when a drop arrives while a submission still waits for its page.
+// Shown when a drop arrives while a command still waits for its page; the
+// Translation refuses such drops.
 inline constexpr char16_t kBusyDropNotice[] = u"正在翻译，请稍候再拖入文件";
 
 class DocumentIntake {
  public:
-  DocumentIntake(TranslationHost& host, PageDriver& driver, Translators& translators);
+  DocumentIntake(TranslationHost& host, Translators& translators);
 
-  // Only the first path counts. A drop while a submission waits is refused
-  // with a notice instead of running inside that wait.
+  // Only the first path counts.
   void WMDropFiles(const QStringList& paths);
   void foxRsdk1OpenDocument(const QString& FilePath);
 
@@ -29,7 +28,6 @@ class DocumentIntake {
   void dropOtherDocument(const QString& path);
 
   TranslationHost& host_;
-  PageDriver& driver_;
   Translators& translators_;
 };
 

@@ -19,10 +19,9 @@ Translation::Translation(TranslationHost& host, QWebEngineView* wb1,
       driver_(std::make_unique<PageDriver>(wb1, settings.pageTimeoutMs)),
       translators_(std::make_unique<Translators>(host, *driver_, settings)),
       collector_(new ResultCollector(host, *driver_, this)),
-      intake_(std::make_unique<DocumentIntake>(host, *driver_, *translators_)) {
+      intake_(std::make_unique<DocumentIntake>(host, *translators_)) {
   connect(driver_.get(), &PageDriver::waitingChanged, this, [this](bool waiting) {
-    emit busyChanged(waiting);
-    emit statusChanged(waiting ? QStringLiteral("正在等待翻译页面…") : QString());
+    if (commandDepth_ > 0) emit statusChanged(waiting ? QStringLiteral("正在等待翻译页面…") : QString());
   });
 }
 
@@ -90,7 +89,15 @@ void Translation::paneToTranslator2(Direction direction) {
   });
 }
 
-void Translation::dropFiles(const QStringList& paths) { run([&] { intake_->WMDropFiles(paths); }); }
+void Translation::dropFiles(const QStringList& paths) {
+  // A drop inside a waiting command would continue that command on another
+  // page; it is refused instead.
+  if (isBusy()) {
+    if (!paths.isEmpty()) host_.showNotice(QString::fromUtf16(kBusyDropNotice));
+    return;
+  }
+  run([&] { intake_->WMDropFiles(paths); });
+}
 
 void Translation::foxRsdk1OpenDocument(const QString& FilePath) {
   run([&] { intake_->foxRsdk1OpenDocument(FilePath); });
@@ -99,6 +106,16 @@ void Translation::foxRsdk1OpenDocument(const QString& FilePath) {
 template <typename Command>
 void Translation::run(Command command) {
   if (driver_->isShutDown()) return;
+  // Counts nested commands too: a menu command run inside another's wait.
+  struct Depth {
+    Translation& t;
+    explicit Depth(Translation& owner) : t(owner) {
+      if (t.commandDepth_++ == 0) emit t.busyChanged(true);
+    }
+    ~Depth() {
+      if (--t.commandDepth_ == 0) emit t.busyChanged(false);
+    }
+  } depth(*this);
   try {
     command();
   } catch (const Cancelled&) {
@@ -111,6 +128,6 @@ void Translation::shutdown() {
   driver_->shutdown();
 }
 
-bool Translation::isBusy() const { return driver_->activeWaits() > 0; }
+bool Translation::isBusy() const { return commandDepth_ > 0; }
 
 }  // namespace web

@@ -50,7 +50,7 @@ class Translation : public QObject {
 
   // The window is closing: every wait ends at once and nothing more starts.
   void shutdown();
-  // True while a submission waits for a page.
+  // True while a command runs (and so waits for a page).
   bool isBusy() const;
 
   PageDriver& driver() const { return *driver_; }
@@ -77,6 +77,7 @@ class Translation : public QObject {
   std::unique_ptr<Translators> translators_;
   ResultCollector* collector_;  // a child: its timer lives on this object's thread
   std::unique_ptr<DocumentIntake> intake_;
+  int commandDepth_ = 0;
 };
 
 }  // namespace web

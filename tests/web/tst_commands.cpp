@@ -75,7 +75,11 @@ void CommandsTest::paneToTranslator1() {
   QFETCH(bool, withSource);
   f.host->setPaneText(QStringLiteral("hello world"));
   f.host->setActiveTranslator(2);
+  QSignalSpy busy(f.translation.get(), &web::Translation::busyChanged);
   withSource ? f.translation->N13Click() : f.translation->N12Click();
+  QCOMPARE(busy.size(), 2);
+  QCOMPARE(busy[0][0].toBool(), true);
+  QCOMPARE(busy[1][0].toBool(), false);
   QCOMPARE(f.host->activeTranslator(), 0);
   const QStringList expectedClicks = withSource
       ? QStringList{QStringLiteral("click:translateBtn"), QStringLiteral("click:compare")}
