@@ -1,6 +1,8 @@
 #include "web/page_driver.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -31,8 +33,6 @@ const char kElementScript[] = R"JS((function () {
   return {found: true};
 })())JS";
 
-QString Hex4(char16_t unit) { return QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0')); }
-
 }  // namespace
 
 PageDriver::PageDriver(QWebEngineView* view, int timeoutMs, QObject* parent)
@@ -58,20 +58,14 @@ PageDriver::PageDriver(QWebEngineView* view, int timeoutMs, QObject* parent)
 PageDriver::~PageDriver() { shutdown(); }
 
 QString PageDriver::JsonArrayLiteral(const QStringList& values) {
-  QString out = QStringLiteral("[");
-  for (qsizetype i = 0; i < values.size(); ++i) {
-    if (i > 0) out += u',';
-    out += u'"';
-    for (const QChar c : values[i]) {
-      const char16_t u = c.unicode();
-      const bool plain = u >= 0x20 && u < 0x7f && u != u'"' && u != u'\\' && u != u'<' &&
-                         u != u'>' && u != u'&' && u != u'\'' && u != u'`';
-      out += plain ? QString(c) : Hex4(u);
-    }
-    out += u'"';
-  }
-  out += u']';
-  return out;
+  // QJsonDocument escapes quotes, backslashes, control characters and lone
+  // surrogates. U+2028 and U+2029 it leaves raw; older script engines end a
+  // line there, so they are escaped as well (they occur only inside strings).
+  QString literal = QString::fromUtf8(
+      QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
+  literal.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+  literal.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+  return literal;
 }
 
 void PageDriver::Navigate(const QUrl& address) {

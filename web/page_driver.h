@@ -58,9 +58,9 @@ class PageDriver : public QObject {
   // How many waits are running, nested ones included.
   int activeWaits() const { return waits_.size(); }
 
-  // The arguments as a JSON array literal that is pure ASCII: every character
-  // that could end a string, a script element or a line is escaped, and
-  // unpaired surrogates survive.
+  // The arguments as a JSON array literal: the only way text reaches a script.
+  // No character of the values can end the string or a line, and unpaired
+  // surrogates survive.
   static QString JsonArrayLiteral(const QStringList& values);
 
  signals:

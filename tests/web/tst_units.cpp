@@ -24,8 +24,8 @@ class UnitsTest : public QObject {
   void textToLines();
   void codePoints_data();
   void codePoints();
-  void jsonLiteralIsInertAscii_data();
-  void jsonLiteralIsInertAscii();
+  void jsonLiteralKeepsTextInsideItsString_data();
+  void jsonLiteralKeepsTextInsideItsString();
   void resultElementIds();
 };
 
@@ -131,22 +131,26 @@ void UnitsTest::codePoints() {
   QCOMPARE(web::FirstCodePoints(text, keep), kept);
 }
 
-void UnitsTest::jsonLiteralIsInertAscii_data() {
+void UnitsTest::jsonLiteralKeepsTextInsideItsString_data() {
   QTest::addColumn<QString>("text");
   QTest::newRow("script end") << "</script><!--";
   QTest::newRow("quotes") << "\"'`\\";
   QTest::newRow("separators") << QString::fromUtf16(u"\u2028\u2029");
   QTest::newRow("controls") << QString::fromUtf16(u"\0\r\n\t", 4);
   QTest::newRow("chinese") << "中文";
+  QTest::newRow("lone surrogate") << QString::fromUtf16(u"a\xD800b", 3);
+  QTest::newRow("quote inside") << "\"]; alert(1); [\"";
 }
 
-void UnitsTest::jsonLiteralIsInertAscii() {
+void UnitsTest::jsonLiteralKeepsTextInsideItsString() {
   QFETCH(QString, text);
   const QString literal = web::PageDriver::JsonArrayLiteral({QStringLiteral("id"), text});
   for (const QChar c : literal) {
-    QVERIFY(c.unicode() >= 0x20 && c.unicode() < 0x7f);
-    QVERIFY(c != u'<' && c != u'>' && c != u'\'' && c != u'`');
+    QVERIFY(c.unicode() >= 0x20);
+    QVERIFY(c.unicode() != 0x2028 && c.unicode() != 0x2029);
   }
+  QVERIFY(literal.startsWith(QStringLiteral("[\"id\",\"")));
+  QVERIFY(literal.endsWith(QStringLiteral("\"]")));
   const QJsonArray parsed = QJsonDocument::fromJson(literal.toUtf8()).array();
   QCOMPARE(parsed.size(), 2);
   QCOMPARE(parsed[1].toString(), text);
