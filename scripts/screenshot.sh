@@ -87,7 +87,7 @@ if [ "${SCREENSHOT_PLAIN:-0}" != 1 ]; then
   # The fake services print their ports as JSON on their first line.
   coproc FAKE { exec python3 "$root/tests/fake_services/fake_translators.py"; }
   pids+=("$FAKE_PID")
-  read -r -t 20 ports <&"${FAKE[0]}"
+  read -r -t 20 ports <&"${FAKE[0]}" || { echo "screenshot: the fake services did not start"; exit 1; }
   port() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$ports" "$1"; }
   export QUORVEL_TRANSLATOR1_URL=http://127.0.0.1:$(port translator1)
   export QUORVEL_TRANSLATOR2_URL=http://127.0.0.1:$(port translator2)
@@ -113,13 +113,13 @@ if [ -n "$log_url" ]; then
   xdotool mousemove --window "$window" $((WIDTH - 200)) $((HEIGHT / 2)) click 3
   sleep 1
   xdotool key Down Down Down Down Down Return
-  # Done once the page reports the "compare" click; the collector copies the
-  # result on its next one-second tick.
+  # Done once the page reports its result written; the collector copies it
+  # on its next one-second tick.
   for _ in $(seq 120); do
     python3 - "$log_url" <<'EOF' && break
 import json, sys, urllib.request
 entries = json.load(urllib.request.urlopen(sys.argv[1], timeout=5))
-sys.exit(0 if any(e.get("event") == "click" and e.get("id") == "compare" for e in entries) else 1)
+sys.exit(0 if any(e.get("event") == "shown" and e.get("id") == "outputText" for e in entries) else 1)
 EOF
     sleep 0.5
   done
