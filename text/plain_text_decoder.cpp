@@ -10,15 +10,16 @@ struct ByteOrderMark {
   QByteArrayView bytes;
   QStringConverter::Encoding encoding;
   const char* name;
+  int unitBytes;  // the text after the mark is a whole number of these
 };
 
 // UTF-32 LE first: its mark begins with the UTF-16 LE mark.
 constexpr ByteOrderMark kMarks[] = {
-    {QByteArrayView("\xFF\xFE\x00\x00", 4), QStringConverter::Utf32LE, "UTF-32LE"},
-    {QByteArrayView("\x00\x00\xFE\xFF", 4), QStringConverter::Utf32BE, "UTF-32BE"},
-    {QByteArrayView("\xEF\xBB\xBF", 3), QStringConverter::Utf8, "UTF-8"},
-    {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE, "UTF-16LE"},
-    {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE, "UTF-16BE"},
+    {QByteArrayView("\xFF\xFE\x00\x00", 4), QStringConverter::Utf32LE, "UTF-32LE", 4},
+    {QByteArrayView("\x00\x00\xFE\xFF", 4), QStringConverter::Utf32BE, "UTF-32BE", 4},
+    {QByteArrayView("\xEF\xBB\xBF", 3), QStringConverter::Utf8, "UTF-8", 1},
+    {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE, "UTF-16LE", 2},
+    {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE, "UTF-16BE", 2},
 };
 
 // Decodes strictly: any malformed sequence makes the whole attempt fail.
@@ -46,8 +47,13 @@ DecodedPlainText DecodePlainText(const QByteArray& bytes) {
     if (!bytes.startsWith(mark.bytes)) continue;
     QString text;
     const QByteArrayView body = QByteArrayView(bytes).sliced(mark.bytes.size());
-    if (!TryDecode(QStringDecoder(mark.encoding, QStringConverter::Flag::Stateless), body,
-                   &text)) {
+    // Qt's UTF-16 and UTF-32 decoders turn a cut-off last unit into U+FFFD
+    // without reporting it. The mark is already gone, so a second one that
+    // follows it is text (U+FEFF) and must not be skipped as a mark too.
+    if (body.size() % mark.unitBytes != 0 ||
+        !TryDecode(QStringDecoder(mark.encoding, QStringConverter::Flag::Stateless |
+                                                     QStringConverter::Flag::ConvertInitialBom),
+                   body, &text)) {
       return Failed(PlainTextError::Undecodable);
     }
     return Decoded(std::move(text), mark.name);

@@ -117,7 +117,11 @@ void BadDocumentsTest::corpus_data() {
   ok("only-bom.txt", QString());
   error("binary-with-nul.txt", QStringLiteral(u"二进制"));
   error("undecodable.txt", QStringLiteral(u"编码"));
+  // A cut-off last unit is refused, not shown as U+FFFD.
   error("utf16-odd-length.txt", QStringLiteral(u"编码"));
+  error("utf32-cut-off.txt", QStringLiteral(u"编码"));
+  // The mark is read once; a second one is text.
+  ok("double-bom.txt", QStringLiteral(u"\uFEFFkept"));
   error("utf16-lone-surrogate.txt", QStringLiteral(u"编码"));
   error("empty.txt", QStringLiteral(u"空"));
 }
@@ -140,10 +144,6 @@ void BadDocumentsTest::corpus() {
       QVERIFY2(ContainsInOrder(outcome.shown, expected), qPrintable(outcome.shown));
     }
   } else {
-    // Qt's UTF-16 decoder turns a dangling last byte into U+FFFD without
-    // reporting an error, so the decoder accepts the file.
-    QEXPECT_FAIL("utf16-odd-length.txt", "an odd UTF-16 byte count is read with U+FFFD, not refused",
-                 Abort);
     QVERIFY(!outcome.result.ok);
     QVERIFY2(outcome.result.error.contains(expected.first()), qPrintable(outcome.result.error));
     QVERIFY(outcome.result.error.contains(QDir::toNativeSeparators(path)));
