@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quorvel with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ (or $QUORVEL_ASAN_BUILD_DIR) and runs the tests that do not
-# start the web engine: text, viewer, start-up, Tamsel and the fault tests.
-# The web, window and page round-trip tests start Chromium inside the
-# process; under the sanitizers they run several times slower and report
-# Chromium's own allocations, so they run in the normal test run only.
-# Extra arguments go to ctest, e.g. scripts/test-sanitized.sh -R faults_
+# build-asan/ (or $QUORVEL_ASAN_BUILD_DIR) and runs the test suite there
+# (all tests but the packaging one, which only builds and unpacks a .deb).
+# Extra arguments go to both ctest runs, e.g. scripts/test-sanitized.sh --timeout 900
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVEL_ASAN_BUILD_DIR:-$root/build-asan}
@@ -13,18 +10,26 @@ build=${QUORVEL_ASAN_BUILD_DIR:-$root/build-asan}
 
 cmake -S "$root" -B "$build" -G Ninja -DQUORVEL_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=${QUORVEL_BUILD_TYPE:-RelWithDebInfo}
-tests='^(text_|tst_viewer_|app_|regtool_|faults_)'
-skip='^(faults_json_round_trip)$'
-# Only what these tests need: the tests themselves and the programs and
-# modules they start.
-targets=$(ctest --test-dir "$build" -N -R "$tests" -E "$skip" | sed -n 's/^ *Test *#[0-9]*: //p')
+skip='^packaging_'
+# Tests that drive pages in the web engine inside the test process.
+browser='^(web_|ui_|faults_json_)'
+# Only what the tests need: the tests and the programs and modules they start.
+targets=$(ctest --test-dir "$build" -N -E "$skip" | sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build "$build" -j"${QUORVEL_JOBS:-2}" --target quorvel tamsel quorvel_viewer_module quorvel_fixtures $targets
 
 export QT_QPA_PLATFORM=offscreen
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
-# Any finding ends the test with a report; leaks are checked, except the
-# one-time allocations of Qt, fontconfig and Chromium listed in lsan.supp.
-export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1
+# Any finding ends the test with a report. Leaks are checked; lsan.supp lists
+# only the one-time allocations of Qt's libraries (QtPdf, Chromium, ...).
+asan=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
-ctest --test-dir "$build" --output-on-failure -j2 -R "$tests" -E "$skip" "$@"
+
+status=0
+ASAN_OPTIONS=$asan ctest --test-dir "$build" --output-on-failure -j2 -E "$skip|$browser" "$@" || status=1
+# Chromium, built without the sanitizers, frees some of its objects with a
+# size that differs from the allocation when a page is torn down; that one
+# check is off while a page lives in the test process.
+ASAN_OPTIONS=$asan:new_delete_type_mismatch=0 \
+  ctest --test-dir "$build" --output-on-failure -j2 -R "$browser" -E "$skip" "$@" || status=1
+exit $status

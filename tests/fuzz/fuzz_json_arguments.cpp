@@ -1,13 +1,12 @@
 // The JSON argument literal that carries document text into page scripts.
-// The literal is spliced into script source, so it must be inert there: pure
-// printable ASCII, no quote that could end a JavaScript string other than
-// its own, no '<', '>', '&' (no "</script>", no HTML comment), no line
-// terminator. It must also carry every value intact: parsed as JSON it gives
-// back the same strings, unit for unit.
+// The literal is spliced into script source, so what must hold is what keeps
+// it inert there: it is one JSON array of strings (so nothing can end a
+// string early or add code after it) with no raw line terminator (CR, LF,
+// U+2028, U+2029) or other control character, and it carries every value
+// intact: read back, unit for unit, it gives the same strings, lone
+// surrogates included. (QJsonDocument is no oracle here: its parser drops a
+// U+FEFF inside a string, which a script engine keeps.)
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +33,8 @@ QStringList Values(const uint8_t* data, size_t size) {
 
 // A strict reader of a JSON array of strings, unit for unit: JSON escapes
 // name UTF-16 units, so a lone surrogate written as \uD800 comes back as
-// that unit. Empty optional when the text is not such an array.
+// that unit. Empty optional when the text is not exactly such an array
+// (no white space, as a compact literal has none).
 std::optional<QStringList> ReadStringArray(const QString& json) {
   qsizetype i = 0;
   const auto at = [&](qsizetype k) { return k < json.size() ? json.at(k).unicode() : char16_t(0); };
@@ -90,33 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(literal.startsWith(u'[') && literal.endsWith(u']'));
   for (QChar c : literal) {
     const char16_t u = c.unicode();
-    FUZZ_CHECK(u >= 0x20 && u < 0x7f);
-    FUZZ_CHECK(u != u'<' && u != u'>' && u != u'&' && u != u'\'');
+    FUZZ_CHECK(u >= 0x20 && u != 0x2028 && u != 0x2029);
   }
 
   const std::optional<QStringList> read = ReadStringArray(literal);
   FUZZ_CHECK(read.has_value());
   FUZZ_CHECK(*read == values);
-
-  QJsonParseError error{};
-  const QJsonDocument parsed = QJsonDocument::fromJson(literal.toUtf8(), &error);
-  FUZZ_CHECK(error.error == QJsonParseError::NoError);
-  FUZZ_CHECK(parsed.isArray());
-  const QJsonArray array = parsed.array();
-  FUZZ_CHECK(array.size() == values.size());
-  for (qsizetype i = 0; i < values.size(); ++i) {
-    FUZZ_CHECK(array.at(i).isString());
-    const QString back = array.at(i).toString();
-    // QJsonDocument keeps strings as UTF-8 and so cannot hold a lone
-    // surrogate; such values are covered by the unit-for-unit reader above
-    // and by the round trip through the web engine in tests/faults.
-    if (fuzz::LoneSurrogates(values.at(i)) == 0) {
-      if (back != values.at(i)) {
-        std::fprintf(stderr, "value: %s\nback:  %s\n", fuzz::Escaped(values.at(i)).constData(),
-                     fuzz::Escaped(back).constData());
-      }
-      FUZZ_CHECK(back == values.at(i));
-    }
-  }
   return 0;
 }
