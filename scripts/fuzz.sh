@@ -45,7 +45,7 @@ for h in "${harnesses[@]}"; do
     grep -E 'ERROR|invariant broken|SUMMARY|Test unit written' "$log" | head -5 || true
   fi
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
-  cov=$(grep -oE '(#[0-9]+ +(DONE|pulse|NEW|REDUCE|INITED)) +cov: [0-9]+' "$log" | tail -1 | grep -oE 'cov: [0-9]+' || echo 'cov: ?')
+  cov=$(grep -oE "#[0-9]+[[:space:]]+(DONE|pulse|NEW|REDUCE|INITED)[[:space:]]+cov: [0-9]+" "$log" | tail -1 | grep -oE "cov: [0-9]+" || echo "cov: ?")
   summary+=("$h: executions $execs, $cov")
 done
 printf '%s\n' "== summary" "${summary[@]}"

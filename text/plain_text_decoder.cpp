@@ -22,6 +22,20 @@ constexpr ByteOrderMark kMarks[] = {
     {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE, "UTF-16BE", 2},
 };
 
+// Qt's UTF-32 decoders accept values above U+10FFFF without an error.
+bool AllUtf32CodePoints(QByteArrayView body, QStringConverter::Encoding encoding) {
+  const bool bigEndian = encoding == QStringConverter::Utf32BE;
+  for (qsizetype i = 0; i + 3 < body.size(); i += 4) {
+    char32_t value = 0;
+    for (int k = 0; k < 4; ++k) {
+      const auto byte = static_cast<unsigned char>(body[i + (bigEndian ? k : 3 - k)]);
+      value = (value << 8) | byte;
+    }
+    if (value > 0x10FFFF) return false;
+  }
+  return true;
+}
+
 // Decodes strictly: any malformed sequence makes the whole attempt fail.
 bool TryDecode(QStringDecoder decoder, QByteArrayView bytes, QString* out) {
   if (!decoder.isValid()) return false;
@@ -51,6 +65,7 @@ DecodedPlainText DecodePlainText(const QByteArray& bytes) {
     // without reporting it. The mark is already gone, so a second one that
     // follows it is text (U+FEFF) and must not be skipped as a mark too.
     if (body.size() % mark.unitBytes != 0 ||
+        (mark.unitBytes == 4 && !AllUtf32CodePoints(body, mark.encoding)) ||
         !TryDecode(QStringDecoder(mark.encoding, QStringConverter::Flag::Stateless |
                                                      QStringConverter::Flag::ConvertInitialBom),
                    body, &text)) {

@@ -120,6 +120,7 @@ void BadDocumentsTest::corpus_data() {
   // A cut-off last unit is refused, not shown as U+FFFD.
   error("utf16-odd-length.txt", QStringLiteral(u"编码"));
   error("utf32-cut-off.txt", QStringLiteral(u"编码"));
+  error("utf32-beyond-unicode.txt", QStringLiteral(u"编码"));
   // The mark is read once; a second one is text.
   ok("double-bom.txt", QStringLiteral(u"\uFEFFkept"));
   error("utf16-lone-surrogate.txt", QStringLiteral(u"编码"));
