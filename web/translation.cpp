@@ -31,7 +31,10 @@ Translation::~Translation() {
   delete collector_;
 }
 
-void Translation::navigateWithoutWaiting(const QUrl& address) { run([&] { driver_->Navigate(address); }); }
+void Translation::navigateWithoutWaiting(const QUrl& address) {
+  // Not a command: nothing waits, so the window is not busy.
+  if (!driver_->isShutDown()) driver_->Navigate(address);
+}
 
 QUrl Translation::translator2Host() const {
   QUrl host = settings_.translator2Root;
