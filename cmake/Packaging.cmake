@@ -85,7 +85,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvel.invalid/")
 # Debian 12's names for what the programs link and load at run time:
 # QtWebEngineProcess (libqt6webenginecore6-bin), the xcb platform plug-in
-# (in libqt6gui6) and a CJK font for the Chinese interface.
+# (in libqt6gui6), the SVG icon engine for the window icon (libqt6svg6) and a CJK font for the Chinese interface.
 set(QUORVEL_DEB_DEPENDS
   "libc6 (>= 2.36)"
   "libstdc++6 (>= 12)"
@@ -101,6 +101,7 @@ set(QUORVEL_DEB_DEPENDS
   "libqt6webenginecore6-bin (>= 6.4)"
   "libqt6webenginewidgets6 (>= 6.4)"
   "libqscintilla2-qt6-15"
+  "libqt6svg6 (>= 6.4)"
   "fonts-noto-cjk")
 list(JOIN QUORVEL_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")

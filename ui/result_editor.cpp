@@ -25,6 +25,9 @@ ResultEditor::ResultEditor(QWidget* parent) : QsciScintilla(parent) {
   setFont(font);
   setMarginsFont(font);
   setMarginWidth(1, 0);
+  // Room above and below for ideographs, which stand taller than the Latin face.
+  setExtraAscent(3);
+  setExtraDescent(1);
   setPaper(kPaper);
   setColor(Qt::black);
   setCaretLineVisible(true);

@@ -1,6 +1,7 @@
 // Building the components and menus of the main window.
 
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -59,6 +60,7 @@ void Tfrmmain::buildComponents() {
   formFont.setPixelSize(11);
   setFont(formFont);
   resize(1061, 503);
+  setWindowIcon(QIcon(QStringLiteral(":/ui/quorvel.svg")));
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -71,6 +73,9 @@ void Tfrmmain::buildComponents() {
   lbl1 = new QLabel(pnl1);
   lbl1->setObjectName(QStringLiteral("lbl1"));
   lbl1->setFont(SongTi(12, true));
+  QPalette hintPalette = lbl1->palette();
+  hintPalette.setColor(QPalette::WindowText, Qt::red);
+  lbl1->setPalette(hintPalette);
   lbl1->setText(QStringLiteral(
       "将PDF或者TXT，RTF文件拖到这里试试  拖动完毕记得执行：右键菜单-获得翻译\r\n\r\n"));
   lbl1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -82,6 +82,8 @@ class MainWindowTest : public QObject {
     QVERIFY(lbl1->text().startsWith(
         QStringLiteral("将PDF或者TXT，RTF文件拖到这里试试  拖动完毕记得执行：右键菜单-获得翻译")));
     QVERIFY(lbl1->font().bold());
+    QCOMPARE(lbl1->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QVERIFY(!window->windowIcon().pixmap(32, 32).isNull());
     QVERIFY(window->findChild<QWidget*>(QStringLiteral("pnl1")));
     QCOMPARE(window->findChild<QWidget*>(QStringLiteral("pnl1"))->height(), 33);
     auto* btn2 = window->findChild<QWidget*>(QStringLiteral("btn2"));
