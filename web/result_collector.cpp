@@ -35,7 +35,7 @@ void ResultCollector::tmr1Timer() {
       host_.putResult(text);
       lastPut_ = text;
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     // A page without the element, about:blank, a wait in vain: try next tick.
   }
   ticking_ = false;

@@ -52,7 +52,7 @@ void Translators::guarded(Steps steps) {
     steps();
   } catch (const Cancelled&) {
     throw;
-  } catch (const std::exception&) {
+  } catch (...) {
     host_.putResult(QString::fromUtf16(kErrorText));
   }
 }

@@ -47,6 +47,7 @@ class CommandsTest : public QObject {
   void paneToTranslator2_data();
   void paneToTranslator2();
   void paneToTranslator3();
+  void translator2ReadsThePaneAfterItsPageLoads();
   void errorTextWhenThePageFails_data();
   void errorTextWhenThePageFails();
   void failedNavigationReachesTheCaller();
@@ -181,6 +182,16 @@ void CommandsTest::paneToTranslator2() {
   QCOMPARE(submitted[0].value(QStringLiteral("hash")).toString(), hash);
   QCOMPARE(f.browser->url().path(), QStringLiteral("/"));
   QTRY_COMPARE(f.host->resultText(), QStringLiteral("好 早上"));
+}
+
+void CommandsTest::translator2ReadsThePaneAfterItsPageLoads() {
+  // The pane is tested for emptiness first, then read anew after the wait.
+  f.host->setPaneText(QStringLiteral("hello"));
+  QTimer::singleShot(0, f.translation.get(), [this] { f.host->setPaneText(QStringLiteral("book")); });
+  f.translation->N10Click();
+  const auto submitted = f.services.events(2, QStringLiteral("click"), QStringLiteral("gt-submit"));
+  QCOMPARE(submitted.size(), 1);
+  QCOMPARE(submitted[0].value(QStringLiteral("text")).toString(), QStringLiteral("book"));
 }
 
 void CommandsTest::paneToTranslator3() {
