@@ -65,7 +65,13 @@ Tfrmmain::~Tfrmmain() = default;
 
 void Tfrmmain::buildFeedback() {
   workStatus_ = new WorkStatus(statusBar());
-  connect(translation, &web::Translation::busyChanged, workStatus_, &WorkStatus::setBusy);
+  connect(translation, &web::Translation::busyChanged, this, [this](bool busy) {
+    workStatus_->setBusy(busy);
+    workStatus_->setAwaitingResult(!busy && web::EditorAwaitsResult(resultText()));
+  });
+  connect(syndtr1, &QsciScintilla::textChanged, this, [this] {
+    if (!web::EditorAwaitsResult(resultText())) workStatus_->setAwaitingResult(false);
+  });
   connect(translation, &web::Translation::statusChanged, workStatus_, &WorkStatus::setStep);
   pdfProgress_ = std::make_unique<ProgressPdfSource>(
       *foxRsdk1, [this](int page, int pages) { workStatus_->showPageProgress(page, pages); });

@@ -6,6 +6,10 @@
 
 namespace ui {
 
+namespace {
+constexpr qint64 kAwaitLimitMs = 60000;
+}
+
 WorkStatus::WorkStatus(QStatusBar* bar) : QObject(bar), label_(new QLabel(bar)) {
   label_->setObjectName(QStringLiteral("workStatus"));
   bar->addWidget(label_, 1);
@@ -27,6 +31,23 @@ void WorkStatus::setBusy(bool busy) {
     ticker_.start();
   } else {
     QApplication::restoreOverrideCursor();
+    if (!awaiting_) {
+      ticker_.stop();
+      step_.clear();
+    }
+  }
+  refresh();
+}
+
+void WorkStatus::setAwaitingResult(bool awaiting) {
+  if (awaiting == awaiting_) return;
+  awaiting_ = awaiting;
+  if (awaiting && !busy_) {
+    setStep(QStringLiteral("正在等待译文…"));
+    ticker_.start();
+    return;
+  }
+  if (!busy_) {
     ticker_.stop();
     step_.clear();
   }
@@ -46,7 +67,12 @@ void WorkStatus::showPageProgress(int page, int pages) {
 }
 
 void WorkStatus::refresh() {
-  if (!busy_ || step_.isEmpty()) {
+  // A result that has not come within the limit is no longer waited for.
+  if (awaiting_ && !busy_ && stepClock_.isValid() && stepClock_.elapsed() > kAwaitLimitMs) {
+    setAwaitingResult(false);
+    return;
+  }
+  if (!(busy_ || awaiting_) || step_.isEmpty()) {
     label_->setText(busy_ ? QStringLiteral("正在工作…") : QString());
     return;
   }

@@ -23,6 +23,9 @@ class WorkStatus : public QObject {
   void setBusy(bool busy);
   // The current step, e.g. "正在等待译文…"; shown with the seconds it has taken.
   void setStep(const QString& step);
+  // After a command: the page works on the translation and the collector has
+  // yet to bring it; shown with its seconds, without a busy cursor.
+  void setAwaitingResult(bool awaiting);
   // Reading page `page` of `pages` of a PDF; shown at once.
   void showPageProgress(int page, int pages);
 
@@ -34,6 +37,7 @@ class WorkStatus : public QObject {
   QElapsedTimer stepClock_;
   QString step_;
   bool busy_ = false;
+  bool awaiting_ = false;
 };
 
 }  // namespace ui

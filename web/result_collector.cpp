@@ -41,8 +41,12 @@ void ResultCollector::tmr1Timer() {
   ticking_ = false;
 }
 
+bool EditorAwaitsResult(const QString& editorText) {
+  return text::Gb18030ByteCount(text::Trim(editorText)) < kCollectorThreshold;
+}
+
 QString ResultCollector::nextText(const QString& editorText) {
-  const bool waiting = text::Gb18030ByteCount(text::Trim(editorText)) < kCollectorThreshold;
+  const bool waiting = EditorAwaitsResult(editorText);
   const bool ours = !lastPut_.isNull() && editorText == lastPut_;
   if (!waiting && !ours) return {};
 

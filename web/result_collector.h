@@ -19,6 +19,9 @@ class TranslationHost;
 // in GB18030 bytes.
 inline constexpr qsizetype kCollectorThreshold = 10;
 
+// True while the editor's text counts as waiting for a result.
+bool EditorAwaitsResult(const QString& editorText);
+
 // The result element of translator 0, 1 or 2; empty for any other value.
 QString ResultElementId(std::uint8_t activeTranslator);
 

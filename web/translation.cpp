@@ -20,9 +20,24 @@ Translation::Translation(TranslationHost& host, QWebEngineView* wb1,
       translators_(std::make_unique<Translators>(host, *driver_, settings)),
       collector_(new ResultCollector(host, *driver_, this)),
       intake_(std::make_unique<DocumentIntake>(host, *translators_)) {
-  connect(driver_.get(), &PageDriver::waitingChanged, this, [this](bool waiting) {
-    if (commandDepth_ > 0) emit statusChanged(waiting ? QStringLiteral("正在等待翻译页面…") : QString());
-  });
+  connect(driver_.get(), &PageDriver::waitingChanged, this, &Translation::reportStep);
+  connect(driver_.get(), &PageDriver::loadStateChanged, this, &Translation::reportStep);
+}
+
+void Translation::reportStep() {
+  if (commandDepth_ == 0) return;
+  if (driver_->activeWaits() == 0) {
+    lastStep_.clear();
+    emit statusChanged(QString());
+    return;
+  }
+  // A page that is loading is being opened; a loaded one is translating.
+  const QString step = driver_->isLoading() ? QStringLiteral("正在打开翻译页面…")
+                                            : QStringLiteral("正在等待译文…");
+  if (step != lastStep_) {
+    lastStep_ = step;
+    emit statusChanged(step);
+  }
 }
 
 Translation::~Translation() {

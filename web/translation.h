@@ -61,6 +61,8 @@ class Translation : public QObject {
   void statusChanged(const QString& status);
 
  private:
+  // Tells the window what the running command waits for.
+  void reportStep();
   void pdfToTranslator1(bool withSourceText);
   void documentToTranslator2(Direction direction);
   void paneToTranslator1(bool withSourceText);
@@ -78,6 +80,7 @@ class Translation : public QObject {
   ResultCollector* collector_;  // a child: its timer lives on this object's thread
   std::unique_ptr<DocumentIntake> intake_;
   int commandDepth_ = 0;
+  QString lastStep_;
 };
 
 }  // namespace web

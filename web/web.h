@@ -7,6 +7,7 @@
 
 #include "web/hidden_browser.h"
 #include "web/page_error.h"
+#include "web/result_collector.h"
 #include "web/service_settings.h"
 #include "web/translation.h"
 #include "web/translation_host.h"
