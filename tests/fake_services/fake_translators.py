@@ -20,6 +20,10 @@ Endpoints of every service:
   GET  /file-probe       a page that tries to read and open local files
   GET  /timers           a page counting setInterval(..., 100) ticks
   GET  /plain            a plain page without translator elements
+
+Hostile modes of "/" (set with /control?mode=...): popups, alerts, hang-load,
+hang-click, navigate-away, to-file, redirect-file, huge, close-early,
+close-body, close-translate; see HOSTILE below and README.md.
 """
 
 import argparse
@@ -163,6 +167,7 @@ if (CFG.compare) {
   });
 }
 log({event: "load", hash: location.hash, visibility: document.visibilityState});
+@HOSTILE@
 </script>
 </body></html>
 """
@@ -226,6 +231,55 @@ setInterval(() => {
   document.getElementById("visibility").innerText = document.visibilityState;
 }, 100);
 </script></body></html>"""
+
+
+# Scripts added to the translator page by the hostile modes. Each keeps the
+# page's elements, so a command gets as far as the mode lets it.
+HOSTILE = {
+    # Hundreds of window.open at load, more on a timer and on every click.
+    "popups": """
+let opened = 0;
+function storm(n) { for (let i = 0; i < n; i += 1) if (window.open("/plain", "w" + i)) opened += 1; }
+storm(300);
+setInterval(() => storm(20), 20);
+document.getElementById(CFG.submit).addEventListener("click", () => storm(200));
+log({event: "storm", opened: opened});
+""",
+    # Dialog loops at load, on a timer and on every click.
+    "alerts": """
+let answered = 0;
+function nag(n) {
+  for (let i = 0; i < n; i += 1) { alert("alert " + i); if (confirm("again?")) answered += 1; prompt("p", "d"); }
+}
+nag(200);
+setInterval(() => nag(5), 20);
+document.getElementById(CFG.submit).addEventListener("click", () => nag(100));
+log({event: "nagged", answered: answered});
+""",
+    # The page's script never returns, right after the page has loaded.
+    "hang-load": """
+window.addEventListener("load", () => setTimeout(() => { log({event: "hang"}); while (true) {} }, 0));
+""",
+    # The submit click starts a script that never returns.
+    "hang-click": """
+document.getElementById(CFG.submit).addEventListener("click", () => { log({event: "hang"}); while (true) {} });
+""",
+    # The translate click sends the page somewhere else by itself.
+    "navigate-away": """
+document.getElementById(CFG.submit).addEventListener("click", () => { location.href = "/plain"; });
+""",
+    # The page sends itself to a local file at load and on the click.
+    "to-file": """
+setTimeout(() => { location.href = "file:///etc/hostname"; }, 100);
+document.getElementById(CFG.submit).addEventListener("click", () => { location.href = "file:///etc/passwd"; });
+""",
+    # The result is ten million characters.
+    "huge": """
+CFG.result_text = "hello world ".repeat(10 * 1024 * 1024 / 12 + 1).slice(0, 10 * 1024 * 1024);
+""",
+    # The translation request is cut off mid-response (POST /translate).
+    "close-translate": "",
+}
 
 
 class Service(ThreadingHTTPServer):
@@ -294,6 +348,9 @@ class Handler(BaseHTTPRequestHandler):
             with self.server.lock:
                 self.server.log.append(entry)
             self.send_json({"ok": True})
+        elif url.path == "/translate" and self.server.state["mode"] == "close-translate":
+            self.read_json()
+            self.cut_off(True)
         elif url.path == "/translate":
             self.send_json({"result": translate(self.read_json().get("text", ""))})
         else:
@@ -308,6 +365,15 @@ class Handler(BaseHTTPRequestHandler):
             return
         if state["mode"] == "never":
             self.slow_page(None)
+            return
+        if state["mode"] == "redirect-file":
+            self.send_response(302)
+            self.send_header("Location", "file:///etc/hostname")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if state["mode"] in ("close-early", "close-body"):
+            self.cut_off(state["mode"] == "close-body")
             return
         spec = server.spec
         tag = spec["input_tag"]
@@ -329,7 +395,8 @@ class Handler(BaseHTTPRequestHandler):
                 .replace("@INPUT@", spec["input"])
                 .replace("@SUBMIT@", spec["submit"])
                 .replace("@RESULT@", spec["result"])
-                .replace("@CONFIG@", config_json))
+                .replace("@CONFIG@", config_json)
+                .replace("@HOSTILE@", HOSTILE.get(state["mode"], "")))
         self.send_body(page)
 
     def control(self, query):
@@ -345,6 +412,18 @@ class Handler(BaseHTTPRequestHandler):
                 server.state["result"] = query["result"] or None
             state = dict(server.state)
         self.send_json(state)
+
+    def cut_off(self, after_some_body):
+        """Closes the connection: before any answer, or in the middle of the body."""
+        if after_some_body:
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                             b"Content-Length: 100000\r\n\r\n<!doctype html><html><body><p>cut")
+            self.wfile.flush()
+        self.close_connection = True
+        try:
+            self.connection.shutdown(2)
+        except OSError:
+            pass
 
     def reset(self):
         with self.server.lock:
