@@ -43,8 +43,11 @@ FileBytes ReadFileBytes(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) {
     return {Failure(QStringLiteral(u"无法打开文件“%1”，请检查读取权限。").arg(Shown(path))), {}};
   }
-  // Read one byte past the limit in case the file grew since it was measured.
-  QByteArray bytes = file.read(kMaxDocumentBytes + 1);
+  // Read what was measured and one byte more; only a file that grew since it
+  // was measured is read on, and never past one byte over the limit. Asking
+  // for the limit at once would reserve 64 MiB for every small file.
+  QByteArray bytes = file.read(info.size() + 1);
+  if (bytes.size() > info.size()) bytes += file.read(kMaxDocumentBytes + 1 - bytes.size());
   if (bytes.size() > kMaxDocumentBytes) {
     return {Failure(QStringLiteral(u"文件太大，无法读取：%1 超过了 64 MiB 的上限。").arg(Shown(path))),
             {}};

@@ -15,9 +15,13 @@ class RegistryStore {
 
   bool flush(QString* error) {
     settings_.sync();
-    if (settings_.status() == QSettings::NoError) return true;
+    QSettings::Status status = settings_.status();
+    // Unreadable old content leaves a format error on the store that read it,
+    // even when the rewrite went through; a fresh read tells.
+    if (status == QSettings::FormatError) status = RegistryStore().settings().status();
+    if (status == QSettings::NoError) return true;
     if (error) {
-      *error = settings_.status() == QSettings::AccessError
+      *error = status == QSettings::AccessError
                    ? QStringLiteral("无法写入组件注册表 %1").arg(RegistryLocation())
                    : QStringLiteral("组件注册表格式错误 %1").arg(RegistryLocation());
     }
@@ -49,7 +53,7 @@ bool RegisterComponent(const QString& classId, const QString& modulePath, QStrin
   RegistryStore store;
   store.settings().setValue(ServerKey(classId), QDir::cleanPath(modulePath));
   if (!store.flush(error)) return false;
-  if (store.settings().value(ServerKey(classId)).toString() != QDir::cleanPath(modulePath)) {
+  if (RegisteredModulePath(classId) != QDir::cleanPath(modulePath)) {
     return Fail(error, QStringLiteral("组件注册表未保存类 %1 (%2)").arg(classId, RegistryLocation()));
   }
   return true;

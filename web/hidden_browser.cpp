@@ -139,6 +139,11 @@ HiddenBrowser::HiddenBrowser(QWidget* parent) : QWebEngineView(parent) {
 }
 
 HiddenBrowser::~HiddenBrowser() {
+  // The page tells of its visibility while it is torn down, when it is no
+  // longer a HiddenPage; keeping it visible then would touch a half-destroyed
+  // object. Only our own connections go: the view's own stay.
+  disconnect(page_, &QWebEnginePage::visibleChanged, this, nullptr);
+  disconnect(page_, &QWebEnginePage::loadStarted, this, nullptr);
   // The page must go before its profile, which is deleted with the children.
   delete page_.data();
 }

@@ -91,9 +91,8 @@ void StartupFaultsTest::corruptRegistryIsRewrittenByQuorvel() {
   QCOMPARE(Canonical(folder->registeredModule()), Canonical(folder->filePath(kOcx)));
 }
 
-// Tamsel over the same damage: whatever it says must match what the registry
-// holds afterwards. Success means the entry is there and usable; failure
-// means a message on standard error and no box.
+// Tamsel over the same damage: the unreadable old content is replaced, the
+// entry is written and tamsel confirms it.
 void StartupFaultsTest::corruptRegistryAndTamselAgree() {
   auto folder = FullFolder();
   QVERIFY(folder);
@@ -102,15 +101,9 @@ void StartupFaultsTest::corruptRegistryAndTamselAgree() {
 
   const ProgramRun run = folder->run(QStringLiteral("tamsel"));
   QVERIFY2(!run.crashed, qPrintable(run.err));
-  const bool registered = Canonical(folder->registeredModule()) == Canonical(folder->filePath(kOcx));
-  if (run.exitCode != 0) {
-    QVERIFY2(run.err.contains(QStringLiteral(u"注册失败")), qPrintable(run.err));
-    QCOMPARE(run.messageBoxes(), QStringList{});
-  }
-  QEXPECT_FAIL("", "the registry reports the read-time format error after writing the entry, so "
-               "DllRegisterServer returns 2 and tamsel says 注册失败 although the entry took effect",
-               Continue);
-  QCOMPARE(run.exitCode == 0, registered);
+  QCOMPARE(run.exitCode, 0);
+  QCOMPARE(run.messageBoxes(), QStringList{QStringLiteral(u"tamsel: 注册成功")});
+  QCOMPARE(Canonical(folder->registeredModule()), Canonical(folder->filePath(kOcx)));
 
   // Either way the registry now works for quorvel.
   const ProgramRun start = folder->run(QStringLiteral("quorvel"), kQuit);
