@@ -27,12 +27,12 @@ using text::bench::Best;
 using text::bench::BenchClock;
 
 bool WriteSampleDocument(const QString& path, int pages) {
-  QList<text::testing::PdfPageSpec> specs;
-  specs.reserve(pages);
+  QList<text::testing::PdfPageContent> pageContents;
+  pageContents.reserve(pages);
   for (int page = 0; page < pages; ++page) {
-    specs.append({text::bench::SampleLines(40, 70, quint32(page + 1)), false});
+    pageContents.append({text::bench::SampleLines(40, 70, quint32(page + 1)), false});
   }
-  return text::testing::WritePdf(path, specs);
+  return text::testing::WritePdf(path, pageContents);
 }
 
 struct Extracted {

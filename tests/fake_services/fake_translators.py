@@ -288,7 +288,7 @@ class Service(ThreadingHTTPServer):
     def __init__(self, name, stop_event):
         super().__init__(("127.0.0.1", 0), Handler)
         self.name = name
-        self.spec = SERVICES[name]
+        self.page_ids = SERVICES[name]
         self.stop_event = stop_event
         self.lock = threading.Lock()
         self.state = dict(DEFAULT_STATE)
@@ -375,26 +375,26 @@ class Handler(BaseHTTPRequestHandler):
         if state["mode"] in ("close-early", "close-body"):
             self.cut_off(state["mode"] == "close-body")
             return
-        spec = server.spec
-        tag = spec["input_tag"]
+        page_ids = server.page_ids
+        tag = page_ids["input_tag"]
         if tag == "textarea":
-            input_html = '<textarea id="%s"></textarea>' % spec["input"]
+            input_html = '<textarea id="%s"></textarea>' % page_ids["input"]
         else:
-            input_html = '<div id="%s" contenteditable="true"></div>' % spec["input"]
-        compare_html = ('<a id="%s" href="#compare">对照</a>' % spec["compare"]) if spec["compare"] else ""
+            input_html = '<div id="%s" contenteditable="true"></div>' % page_ids["input"]
+        compare_html = ('<a id="%s" href="#compare">对照</a>' % page_ids["compare"]) if page_ids["compare"] else ""
         config = {
-            "input": spec["input"], "submit": spec["submit"], "result": spec["result"],
-            "compare": spec["compare"], "delay": state["delay"], "mode": state["mode"],
+            "input": page_ids["input"], "submit": page_ids["submit"], "result": page_ids["result"],
+            "compare": page_ids["compare"], "delay": state["delay"], "mode": state["mode"],
             "result_text": state["result"], "chunk_ms": state["chunk_ms"],
         }
         # The configuration is JSON inside a script element: keep "<" out of it.
         config_json = json.dumps(config).replace("<", "\\u003c")
-        page = (PAGE.replace("@TITLE@", spec["title"])
+        page = (PAGE.replace("@TITLE@", page_ids["title"])
                 .replace("@INPUT_HTML@", input_html)
                 .replace("@COMPARE_HTML@", compare_html)
-                .replace("@INPUT@", spec["input"])
-                .replace("@SUBMIT@", spec["submit"])
-                .replace("@RESULT@", spec["result"])
+                .replace("@INPUT@", page_ids["input"])
+                .replace("@SUBMIT@", page_ids["submit"])
+                .replace("@RESULT@", page_ids["result"])
                 .replace("@CONFIG@", config_json)
                 .replace("@HOSTILE@", HOSTILE.get(state["mode"], "")))
         self.send_body(page)

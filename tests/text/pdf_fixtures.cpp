@@ -37,14 +37,14 @@ void DrawImagePage(QPainter& painter) {
 
 }  // namespace
 
-bool WritePdf(const QString& path, const QList<PdfPageSpec>& pages) {
+bool WritePdf(const QString& path, const QList<PdfPageContent>& pages) {
   QPdfWriter writer(path);
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setResolution(300);
   QPainter painter;
   if (!painter.begin(&writer)) return false;
   bool first = true;
-  for (const PdfPageSpec& page : pages) {
+  for (const PdfPageContent& page : pages) {
     if (!first && !writer.newPage()) return false;
     first = false;
     if (page.imageOnly) {

@@ -11,13 +11,13 @@
 
 namespace text::testing {
 
-struct PdfPageSpec {
+struct PdfPageContent {
   QStringList lines;       // drawn one under the other as text
   bool imageOnly = false;  // a picture and no text layer
 };
 
-// Writes one page per spec; returns false when the file cannot be written.
-bool WritePdf(const QString& path, const QList<PdfPageSpec>& pages);
+// Writes one page per pageContent; returns false when the file cannot be written.
+bool WritePdf(const QString& path, const QList<PdfPageContent>& pages);
 
 // A PdfTextSource over a PDF file opened with QPdfDocument. Page text comes
 // with CR LF line breaks, as the viewer hands it out. Members 18 and 17 only

@@ -8,9 +8,9 @@
 #include <QtTest>
 
 using text::testing::PdfDocumentTextSource;
-using text::testing::PdfPageSpec;
+using text::testing::PdfPageContent;
 
-Q_DECLARE_METATYPE(QList<PdfPageSpec>)
+Q_DECLARE_METATYPE(QList<PdfPageContent>)
 
 namespace {
 
@@ -58,13 +58,13 @@ class PdfExtractionTest : public QObject {
   void documentWithoutPages();
 
  private:
-  QString write(const QString& name, const QList<PdfPageSpec>& pages);
+  QString write(const QString& name, const QList<PdfPageContent>& pages);
   QTemporaryDir dir_;
 };
 
 void PdfExtractionTest::initTestCase() { QVERIFY(dir_.isValid()); }
 
-QString PdfExtractionTest::write(const QString& name, const QList<PdfPageSpec>& pages) {
+QString PdfExtractionTest::write(const QString& name, const QList<PdfPageContent>& pages) {
   const QString path = dir_.filePath(name);
   if (!text::testing::WritePdf(path, pages)) return QString();
   return path;
@@ -105,28 +105,28 @@ void PdfExtractionTest::callsInOrder() {
 }
 
 void PdfExtractionTest::realPdf_data() {
-  QTest::addColumn<QList<PdfPageSpec>>("pages");
+  QTest::addColumn<QList<PdfPageContent>>("pages");
   QTest::addColumn<QString>("expected");
 
   QTest::newRow("two pages run together")
-      << QList<PdfPageSpec>{{{"Page one ends here"}}, {{"Next page."}}}
+      << QList<PdfPageContent>{{{"Page one ends here"}}, {{"Next page."}}}
       << S(u"Page one ends hereNext page.\r\n");
   QTest::newRow("broken lines joined, sentences split")
-      << QList<PdfPageSpec>{{{"The quick brown fox", "jumps over the lazy dog.", "It ran",
+      << QList<PdfPageContent>{{{"The quick brown fox", "jumps over the lazy dog.", "It ran",
                               "away; the end"}}}
       << S(u"The quick brown fox jumps over the lazy dog.\r\n\r\nIt ran away;\r\n the end");
   // QPdfWriter puts Kangxi radicals into the text layer for 一 人 日 文 行 ...
   QTest::newRow("chinese with radicals repaired")
-      << QList<PdfPageSpec>{{{S(u"第一行文字"), S(u"人日月。")}}, {{S(u"第二页")}}}
+      << QList<PdfPageContent>{{{S(u"第一行文字"), S(u"人日月。")}}, {{S(u"第二页")}}}
       << S(u"第一行文字 人日月。\r\n第二页");
   QTest::newRow("page without text layer")
-      << QList<PdfPageSpec>{{{"Before the picture"}}, {{}, true}, {{"after it."}}}
+      << QList<PdfPageContent>{{{"Before the picture"}}, {{}, true}, {{"after it."}}}
       << S(u"Before the pictureafter it.\r\n");
-  QTest::newRow("only a picture") << QList<PdfPageSpec>{{{}, true}} << QString();
+  QTest::newRow("only a picture") << QList<PdfPageContent>{{{}, true}} << QString();
 }
 
 void PdfExtractionTest::realPdf() {
-  QFETCH(QList<PdfPageSpec>, pages);
+  QFETCH(QList<PdfPageContent>, pages);
   QFETCH(QString, expected);
 
   const QString path = write(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()), pages);
