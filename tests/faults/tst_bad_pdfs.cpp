@@ -16,10 +16,14 @@
 #include <QtTest>
 #include <memory>
 
+#include "tests/support/file_bytes.h"
 #include "text/text.h"
 #include "viewer/viewer.h"
 
 namespace {
+
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 const QString kViewerClass = QLatin1String(viewer::kClassId);
 
@@ -56,16 +60,6 @@ bool WriteImageOnlyPdf(const QString& path) {
   if (!painter.isActive()) return false;
   painter.drawImage(QRectF(0, 0, 4000, 1000), image);
   return painter.end();
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // Replaces every digit of the cross-reference table's offsets with '9', so

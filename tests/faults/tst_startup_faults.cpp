@@ -11,6 +11,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/program_folder.h"
 #include "viewer/viewer_dispatch.h"
 
@@ -19,22 +20,15 @@ using testsupport::ProgramRun;
 
 namespace {
 
+using testsupport::ReadAll;
+using testsupport::WriteAll;
+
 const QString kOcx = QLatin1String(viewer::kModuleFileName);
 const QString kQuit = QStringLiteral("quit-after-show");
 
 QString RegistryFolder(const ProgramFolder& folder) { return folder.configHome() + QStringLiteral("/Quorvel"); }
 QString RegistryFile(const ProgramFolder& folder) {
   return RegistryFolder(folder) + QStringLiteral("/ComponentRegistry.conf");
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // The same bytes on every run, so a failure can be repeated.

@@ -1,5 +1,7 @@
 #include "tests/support/program_folder.h"
 
+#include "tests/support/file_bytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -42,8 +44,7 @@ bool ProgramFolder::install(const QString& source, const QString& name) {
 }
 
 bool ProgramFolder::writeFile(const QString& name, const QByteArray& bytes) {
-  QFile file(filePath(name));
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+  return WriteAll(filePath(name), bytes);
 }
 
 ProgramRun ProgramFolder::run(const QString& program, const QString& automation,
