@@ -9,6 +9,13 @@
 #include <QWebEngineView>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <csignal>
+#include <sys/types.h>
+#endif
+
 namespace web {
 namespace {
 
@@ -32,6 +39,17 @@ const char kElementScript[] = R"JS((function () {
   element.dispatchEvent(new Event("input", {bubbles: true}));
   return {found: true};
 })())JS";
+
+void EndProcess(qint64 pid) {
+#ifdef Q_OS_WIN
+  if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid))) {
+    TerminateProcess(process, 1);
+    CloseHandle(process);
+  }
+#else
+  ::kill(pid_t(pid), SIGKILL);
+#endif
+}
 
 }  // namespace
 
@@ -77,11 +95,27 @@ void PageDriver::Navigate(const QUrl& address) {
   const QUrl current = page_->url();
   const bool otherFragment = !isLoading() && address.hasFragment() && address != current &&
                              address.adjusted(QUrl::RemoveFragment) == current.adjusted(QUrl::RemoveFragment);
-  if (otherFragment)
+  if (rendererStuck_) restartRenderer();
+  if (otherFragment && !rendererStuck_)
     pendingFragment_ = address;
   else
     navigationPending_ = true;
+  rendererStuck_ = false;
   page_->load(address);
+}
+
+void PageDriver::restartRenderer() {
+  // Every later load and script would queue behind the stuck one. Its
+  // renderer is ended, as a browser's "page unresponsive" prompt would; the
+  // next load starts a fresh one.
+  const qint64 pid = page_->renderProcessPid();
+  if (pid <= 0) return;
+  QEventLoop loop;
+  connect(page_, &QWebEnginePage::renderProcessTerminated, &loop, [&loop] { loop.quit(); });
+  QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+  EndProcess(pid);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  loading_ = false;
 }
 
 void PageDriver::NavigateAndWait(const QUrl& address) {
@@ -149,12 +183,23 @@ QVariant PageDriver::evaluate(const QString& script, const Deadline& deadline) {
   auto answer = std::make_shared<Answer>();
   QEventLoop loop;
   answer->loop = &loop;
-  page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer](const QVariant& v) {
+  QPointer<PageDriver> self(this);
+  page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [answer, self](const QVariant& v) {
     answer->value = v;
     answer->arrived = true;
+    if (self) self->rendererStuck_ = false;
     if (answer->loop) answer->loop->exit(kSignalled);
   });
-  if (!answer->arrived) runLoop(loop, deadline, QStringLiteral("a script on the page"));
+  if (!answer->arrived) {
+    try {
+      runLoop(loop, deadline, QStringLiteral("a script on the page"));
+    } catch (const Cancelled&) {
+      throw;
+    } catch (const PageError&) {
+      if (!answer->arrived) rendererStuck_ = true;
+      throw;
+    }
+  }
   return answer->value;
 }
 

@@ -82,6 +82,8 @@ class PageDriver : public QObject {
   // shutdown ended it.
   void runLoop(QEventLoop& loop, const Deadline& deadline, const QString& what);
   [[noreturn]] void throwEnded(const QString& what, const Deadline& deadline) const;
+  // Replaces a renderer that let a script go unanswered.
+  void restartRenderer();
 
   QPointer<QWebEnginePage> page_;
   int timeoutMs_;
@@ -92,6 +94,9 @@ class PageDriver : public QObject {
   // page has not shown the new address yet. Such a move loads nothing.
   QUrl pendingFragment_;
   bool shutDown_ = false;
+  // A script got no answer in time: the page's renderer is stuck, most likely
+  // in a script that never returns.
+  bool rendererStuck_ = false;
   QList<QPointer<QEventLoop>> waits_;
 };
 
