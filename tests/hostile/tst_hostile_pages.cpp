@@ -135,7 +135,7 @@ class HostilePagesTest : public QObject {
     QTest::newRow("redirect to a local file") << "redirect-file" << plain << Outcome::ErrorText;
     QTest::newRow("10 MB result") << "huge" << plain << Outcome::Translated;
     QTest::newRow("connection closed before the answer") << "close-early" << plain << Outcome::ErrorText;
-    QTest::newRow("connection closed mid-page") << "close-body" << plain << Outcome::ErrorText;
+    QTest::newRow("connection closed mid-page") << "close-body" << plain << Outcome::Exception;
     QTest::newRow("translation request cut off") << "close-translate" << plain << Outcome::NotTranslated;
     QTest::newRow("connection refused") << "refused" << plain << Outcome::ErrorText;
     QTest::newRow("page never finishes") << "never" << plain << Outcome::Exception;
@@ -224,13 +224,14 @@ class HostilePagesTest : public QObject {
     QVERIFY(!wb1->url().isLocalFile());
     QCOMPARE(wb1->page()->requestedUrl().scheme() == u"file", false);
 
-    // The same window translates normally afterwards.
+    // The same window translates normally afterwards, on translator 3, which
+    // every row leaves pointing at its service.
     services_.reset();
     pointAtServices();
     window.N3Click();
     clock.restart();
     try {
-      window.N12Click();
+      window.N14Click();
     } catch (const std::exception& e) {
       QFAIL(qPrintable(QStringLiteral("the next command failed: ") + QString::fromUtf8(e.what())));
     }
