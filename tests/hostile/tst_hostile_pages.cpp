@@ -21,7 +21,9 @@
 
 namespace {
 
-constexpr int kPageTimeoutMs = 3000;
+// Long enough for a page that storms the browser with pop-ups to load under
+// the sanitizers, which slow the browser side in this process severalfold.
+constexpr int kPageTimeoutMs = 8000;
 // Slack on top of the page time limit for the steps of one command: a hang
 // detector, not a speed target.
 constexpr int kCommandMarginMs = 10000;
