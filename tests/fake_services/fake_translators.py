@@ -178,16 +178,20 @@ MISSING_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Moved<
 PLAIN_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Plain</title></head>
 <body><p>plain</p><textarea id="area"></textarea><div id="box"></div></body></html>"""
 
-POPUP_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Popups</title></head>
-<body><a id="blank" href="/plain" target="_blank">new window</a>
-<script>
-function log(entry) {
+# Pages report what they could do to the service's log, synchronously, so that
+# nothing is lost when the page goes away right after.
+LOG_FUNCTION = """function log(entry) {
   const x = new XMLHttpRequest();
   x.open("POST", "/log", false);
   x.setRequestHeader("Content-Type", "application/json");
   x.send(JSON.stringify(entry));
 }
-const w = window.open("/plain", "popup", "width=300,height=200");
+"""
+
+POPUP_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Popups</title></head>
+<body><a id="blank" href="/plain" target="_blank">new window</a>
+<script>
+""" + LOG_FUNCTION + """const w = window.open("/plain", "popup", "width=300,height=200");
 log({event: "window.open", opened: w !== null});
 alert("alert from the page");
 log({event: "alert-returned"});
@@ -200,13 +204,7 @@ log({event: "link-clicked"});
 FILE_PROBE_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Probe</title></head>
 <body><iframe id="frame" src="file:///etc/hostname"></iframe>
 <script>
-function log(entry) {
-  const x = new XMLHttpRequest();
-  x.open("POST", "/log", false);
-  x.setRequestHeader("Content-Type", "application/json");
-  x.send(JSON.stringify(entry));
-}
-fetch("file:///etc/hostname").then(r => r.text())
+""" + LOG_FUNCTION + """fetch("file:///etc/hostname").then(r => r.text())
   .then(t => log({event: "file-fetch", read: true, text: t}),
         e => log({event: "file-fetch", read: false, error: String(e)}));
 try {
