@@ -43,4 +43,8 @@ class PdfTextSource {
 // The re-flowed text of the source's current document; empty when none is open.
 QString ExtractPdfText(PdfTextSource& source);
 
+// For a PDF the viewer could not open: "不是有效的PDF文件：<path>（<cause>）",
+// the cause read off the file (missing, empty, not a PDF, password, damaged).
+QString PdfOpenFailure(const QString& path);
+
 }  // namespace text

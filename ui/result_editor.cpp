@@ -7,6 +7,11 @@ namespace ui {
 namespace {
 const QColor kPaper(249, 248, 238);
 const QColor kCurrentLine(157, 255, 255);
+const QColor kCurrentLineText(0, 0, 128);  // navy
+// Scintilla leaves indicators from 8 up to its containers.
+constexpr int kCurrentLineIndicator = 8;
+// The editor takes text as a C string; a NUL would end it there.
+constexpr QChar kNulMark(0x2400);  // ␀
 
 QFont EditorFont() {
   QFont font;
@@ -38,6 +43,28 @@ ResultEditor::ResultEditor(QWidget* parent) : QsciScintilla(parent) {
   setWrapMode(WrapWord);
   setTabIndents(false);
   setEdgeMode(EdgeNone);
+  // The current line's text is navy: an indicator that colours text, moved
+  // with the caret.
+  indicatorDefine(TextColorIndicator, kCurrentLineIndicator);
+  setIndicatorForegroundColor(kCurrentLineText, kCurrentLineIndicator);
+  connect(this, &QsciScintilla::cursorPositionChanged, this, &ResultEditor::markCurrentLine);
+  connect(this, &QsciScintilla::textChanged, this, &ResultEditor::markCurrentLine);
+}
+
+void ResultEditor::markCurrentLine() {
+  int line = 0;
+  int index = 0;
+  getCursorPosition(&line, &index);
+  SendScintilla(SCI_SETINDICATORCURRENT, kCurrentLineIndicator);
+  SendScintilla(SCI_INDICATORCLEARRANGE, 0L, SendScintilla(SCI_GETLENGTH));
+  const long start = SendScintilla(SCI_POSITIONFROMLINE, line);
+  SendScintilla(SCI_INDICATORFILLRANGE, start, SendScintilla(SCI_GETLINEENDPOSITION, line) - start);
+}
+
+bool ResultEditor::isCurrentLineTextMarked(int line, int index) const {
+  const long position = positionFromLineIndex(line, index);
+  const long mask = SendScintilla(SCI_INDICATORALLONFOR, position);
+  return (mask >> kCurrentLineIndicator) & 1;
 }
 
 void ResultEditor::clearAll() {
@@ -47,10 +74,17 @@ void ResultEditor::clearAll() {
 }
 
 void ResultEditor::replaceAll(const QString& text) {
+  // The reader keeps the place they scrolled to (the top of a new result);
+  // replacing would otherwise leave the view at the end of the text.
+  const int firstLine = firstVisibleLine();
+  QString shown = text;
+  shown.replace(QChar(0), kNulMark);
   beginUndoAction();
   selectAll();
-  replaceSelectedText(text);
+  replaceSelectedText(shown);
   endUndoAction();
+  setCursorPosition(0, 0);
+  setFirstVisibleLine(firstLine);
 }
 
 void ResultEditor::addLine(const QString& line) {

@@ -13,11 +13,17 @@ class ResultEditor : public QsciScintilla {
 
   // Removes the text, the marks and the undo and redo history.
   void clearAll();
-  // Selects everything and replaces it by `text` as one undoable edit.
+  // Selects everything and replaces it by `text` as one undoable edit. A NUL
+  // is shown as "␀"; the view stays where it was, the caret goes to the start.
   void replaceAll(const QString& text);
   void addLine(const QString& line);
   // The editor's text with CR LF line ends.
   QString textWithCrLf() const;
+  // True when the text at that place is coloured as the current line's.
+  bool isCurrentLineTextMarked(int line, int index) const;
+
+ private:
+  void markCurrentLine();
 };
 
 }  // namespace ui

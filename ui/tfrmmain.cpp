@@ -18,6 +18,7 @@
 #include "text/document_reader.h"
 #include "text/text.h"
 #include "ui/drop_overlay.h"
+#include "ui/file_drops.h"
 #include "ui/pane_document.h"
 #include "ui/progress_pdf_source.h"
 #include "ui/work_status.h"
@@ -38,15 +39,6 @@ QString SkinStyleSheet() {
   return skin.open(QIODevice::ReadOnly) ? QString::fromUtf8(skin.readAll()) : QString();
 }
 
-QStringList LocalFiles(const QMimeData* mime) {
-  QStringList paths;
-  if (!mime) return paths;
-  for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) paths << url.toLocalFile();
-  }
-  return paths;
-}
-
 }  // namespace
 
 Tfrmmain::Tfrmmain(const QString& programFolder, QWidget* parent)
@@ -65,12 +57,16 @@ Tfrmmain::~Tfrmmain() = default;
 
 void Tfrmmain::buildFeedback() {
   workStatus_ = new WorkStatus(statusBar());
+  // A result is awaited only when the command pressed translate and nothing
+  // has reached the editor yet; whatever then arrives, short or long, ends it.
   connect(translation, &web::Translation::busyChanged, this, [this](bool busy) {
     workStatus_->setBusy(busy);
-    workStatus_->setAwaitingResult(!busy && web::EditorAwaitsResult(resultText()));
+    workStatus_->setAwaitingResult(!busy && translation->lastCommandSubmitted() &&
+                                   text::IsBlank(resultText()));
   });
   connect(syndtr1, &QsciScintilla::textChanged, this, [this] {
-    if (!web::EditorAwaitsResult(resultText())) workStatus_->setAwaitingResult(false);
+    if (workStatus_->awaitingResult() && !text::IsBlank(resultText()))
+      workStatus_->setAwaitingResult(false);
   });
   connect(translation, &web::Translation::statusChanged, workStatus_, &WorkStatus::setStep);
   pdfProgress_ = std::make_unique<ProgressPdfSource>(
@@ -80,6 +76,12 @@ void Tfrmmain::buildFeedback() {
 
 void Tfrmmain::FormCreate() {
   setAcceptDrops(true);
+  // The editors take dragged text as editors do, but files go to the window.
+  auto* fileDrops = new FileDropRouter(this);
+  for (QAbstractScrollArea* editor : std::initializer_list<QAbstractScrollArea*>{syndtr1, redt1}) {
+    fileDrops->route(editor);
+    fileDrops->route(editor->viewport());
+  }
   translation->navigateWithoutWaiting(translation->translator2Host());
   CurrentFile = programFolder_ + QStringLiteral("introduce.pdf");
   if (QFileInfo::exists(CurrentFile)) foxRsdk1->OpenFile(CurrentFile);
@@ -122,7 +124,7 @@ void Tfrmmain::showNotice(const QString& message) {
   app::ShowMessage(this, QLatin1String(app::kApplicationTitle), message);
 }
 
-void Tfrmmain::openInViewer(const QString& path) { foxRsdk1->OpenFile(path); }
+bool Tfrmmain::openInViewer(const QString& path) { return foxRsdk1->OpenFile(path); }
 
 text::PdfTextSource& Tfrmmain::pdfSource() { return *pdfProgress_; }
 
@@ -163,10 +165,8 @@ void Tfrmmain::foxRsdk1OpenDocument(const QString& FilePath) {
 }
 
 void Tfrmmain::dragEnterEvent(QDragEnterEvent* event) {
-  const QStringList paths = LocalFiles(event->mimeData());
-  if (paths.isEmpty()) return;
-  event->acceptProposedAction();
-  dropOverlay_->showFor(QFileInfo(paths.first()).fileName());
+  if (!AcceptFilesAsCopy(event)) return;
+  dropOverlay_->showFor(QFileInfo(LocalFiles(event->mimeData()).first()).fileName());
 }
 
 void Tfrmmain::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -174,15 +174,12 @@ void Tfrmmain::dragLeaveEvent(QDragLeaveEvent* event) {
   QMainWindow::dragLeaveEvent(event);
 }
 
-void Tfrmmain::dragMoveEvent(QDragMoveEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
+void Tfrmmain::dragMoveEvent(QDragMoveEvent* event) { AcceptFilesAsCopy(event); }
 
 void Tfrmmain::dropEvent(QDropEvent* event) {
   dropOverlay_->hide();
+  if (!AcceptFilesAsCopy(event)) return;
   const QStringList paths = LocalFiles(event->mimeData());
-  if (paths.isEmpty()) return;
-  event->acceptProposedAction();
   // The drop is answered first; the submission waits for pages afterwards.
   QMetaObject::invokeMethod(
       this, [this, paths] { translation->dropFiles(paths); }, Qt::QueuedConnection);

@@ -50,7 +50,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   bool loadPane(const QString& path, QString* error) override;
   void showDocumentTab(int index) override;
   void showNotice(const QString& message) override;
-  void openInViewer(const QString& path) override;
+  bool openInViewer(const QString& path) override;
   text::PdfTextSource& pdfSource() override;
   QString currentFile() const override { return CurrentFile; }
   void setCurrentFile(const QString& path) override { CurrentFile = path; }

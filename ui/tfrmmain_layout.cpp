@@ -1,6 +1,8 @@
 // Building the components and menus of the main window.
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -60,6 +62,9 @@ void Tfrmmain::buildComponents() {
   formFont.setPixelSize(11);
   setFont(formFont);
   resize(1061, 503);
+  // Centred on the screen it opens on.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
   setWindowIcon(QIcon(QStringLiteral(":/ui/quorvel.svg")));
 
   auto* central = new QWidget(this);
@@ -94,7 +99,6 @@ void Tfrmmain::buildComponents() {
   redt1->setObjectName(QStringLiteral("redt1"));
   redt1->setFont(SongTi(13));
   redt1->setAcceptRichText(true);
-  redt1->setAcceptDrops(false);
   redt1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QPalette panePalette = redt1->palette();
   panePalette.setColor(QPalette::Base, kPaper);

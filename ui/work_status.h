@@ -18,6 +18,7 @@ class WorkStatus : public QObject {
   ~WorkStatus() override;
 
   QString text() const;
+  bool awaitingResult() const { return awaiting_; }
 
  public slots:
   void setBusy(bool busy);

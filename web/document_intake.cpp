@@ -21,7 +21,8 @@ void DocumentIntake::WMDropFiles(const QStringList& paths) {
 }
 
 void DocumentIntake::dropPdf(const QString& path) {
-  host_.openInViewer(path);
+  // A file the viewer cannot open is reported, not sent as an empty text.
+  if (!host_.openInViewer(path)) throw DocumentError(text::PdfOpenFailure(path));
   const QString text = text::ExtractPdfText(host_.pdfSource());
   host_.setActiveTranslator(0);
   translators_.SubmitToTranslator1(text, true);

@@ -1,6 +1,7 @@
 #include "web/hidden_browser.h"
 
 #include <QAuthenticator>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QWebEngineCertificateError>
 #include <QWebEngineClientCertificateSelection>
@@ -11,7 +12,12 @@
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineSettings>
 
+#include "web/service_sites.h"
+
 namespace web {
+
+Q_LOGGING_CATEGORY(lcHiddenBrowser, "quorvel.web.browser")
+
 namespace {
 
 bool IsLocalScheme(const QUrl& url) {
@@ -104,6 +110,15 @@ QStringList HiddenPage::chooseFiles(FileSelectionMode, const QStringList&, const
 bool HiddenPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
   // Only the program itself may open local content; a web page may not.
   if (IsLocalScheme(url) && type != NavigationTypeTyped) return false;
+  // A page that sends the top window elsewhere would have another site's
+  // elements read as the translation.
+  if (isMainFrame && type != NavigationTypeTyped && !serviceRoots_.isEmpty() &&
+      !IsServiceSite(url, serviceRoots_)) {
+    ++refusedNavigations_;
+    qCWarning(lcHiddenBrowser, "refused a page's move to another site: %s",
+              qPrintable(url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)));
+    return false;
+  }
   return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 

@@ -21,6 +21,11 @@ class HiddenPage : public QWebEnginePage {
   // can see that a page tried.
   int refusedWindows() const { return refusedWindows_; }
   int silencedDialogs() const { return silencedDialogs_; }
+  int refusedNavigations() const { return refusedNavigations_; }
+
+  // The services' roots: a page may send the top window only to their sites.
+  // With none set, a page may go anywhere on the web.
+  void setServiceRoots(const QList<QUrl>& roots) { serviceRoots_ = roots; }
 
  protected:
   QWebEnginePage* createWindow(WebWindowType type) override;
@@ -37,6 +42,8 @@ class HiddenPage : public QWebEnginePage {
 
   int refusedWindows_ = 0;
   int silencedDialogs_ = 0;
+  int refusedNavigations_ = 0;
+  QList<QUrl> serviceRoots_;
 };
 
 // The view with its own off-the-record profile and a HiddenPage.

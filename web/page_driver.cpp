@@ -19,7 +19,7 @@
 namespace web {
 namespace {
 
-enum LoopEnd { kSignalled = 0, kTimedOut = 1, kShutDown = 2 };
+enum LoopEnd { kSignalled = 0, kTimedOut = 1, kShutDown = 2, kRendererEnded = 3 };
 
 // One script for every element operation. Its arguments arrive as a JSON
 // literal in place of ARGS; nothing else of the script depends on them.
@@ -29,7 +29,27 @@ const char kElementScript[] = R"JS((function () {
   const element = document.getElementById(id);
   if (element === null) return {found: false};
   const field = element.tagName === "TEXTAREA" || element.tagName === "INPUT";
-  if (operation === "read") return {found: true, value: field ? element.value : element.innerText};
+  if (operation === "read" || operation === "read-if-changed") {
+    // Each element read is watched, so that a later read can tell that
+    // nothing moved without taking the whole text again. This world's
+    // globals are invisible to the page and go with the document.
+    const watches = window.quorvelWatches || (window.quorvelWatches = new Map());
+    let watch = watches.get(id);
+    if (!watch || watch.element !== element) {
+      watch = {element: element, dirty: true, value: null};
+      if (!field) {
+        new MutationObserver(() => { watch.dirty = true; }).observe(element,
+            {childList: true, subtree: true, characterData: true, attributes: true});
+      }
+      watches.set(id, watch);
+    }
+    if (operation === "read-if-changed" && !watch.dirty && (!field || element.value === watch.value))
+      return {found: true, unchanged: true};
+    const value = field ? element.value : element.innerText;
+    watch.dirty = false;
+    if (field) watch.value = value;
+    return {found: true, value: value};
+  }
   if (operation === "click") {
     element.click();
     return {found: true};
@@ -88,7 +108,7 @@ QString PageDriver::JsonArrayLiteral(const QStringList& values) {
 
 void PageDriver::Navigate(const QUrl& address) {
   if (shutDown_) throw Cancelled();
-  if (!page_) throw PageError(QStringLiteral("The browser is gone."));
+  if (!page_) throw PageError(QStringLiteral("翻译用的浏览器已关闭。"));
   // Another fragment of the current document loads nothing: only urlChanged
   // tells that the move is done. Any other address, the same one included,
   // loads; its loadStarted comes later and the old page is not ready meanwhile.
@@ -157,22 +177,30 @@ void PageDriver::ClickElementNow(const QString& id) {
 QString PageDriver::ReadElementText(const QString& id) {
   const Deadline deadline(timeoutMs_);
   waitForPage(deadline);
-  return elementCall(QStringLiteral("read"), {id}, deadline).toString();
+  return elementCall(QStringLiteral("read"), {id}, deadline).value(QStringLiteral("value")).toString();
 }
 
-QVariant PageDriver::elementCall(const QString& operation, const QStringList& args,
+std::optional<QString> PageDriver::ReadElementTextIfChanged(const QString& id) {
+  const Deadline deadline(timeoutMs_);
+  waitForPage(deadline);
+  const QVariantMap answer = elementCall(QStringLiteral("read-if-changed"), {id}, deadline);
+  if (answer.value(QStringLiteral("unchanged")).toBool()) return std::nullopt;
+  return answer.value(QStringLiteral("value")).toString();
+}
+
+QVariantMap PageDriver::elementCall(const QString& operation, const QStringList& args,
                                  const Deadline& deadline) {
   QString script = QString::fromLatin1(kElementScript);
   script.replace(QStringLiteral("ARGS"), JsonArrayLiteral(QStringList{operation} + args));
   const QVariantMap answer = evaluate(script, deadline).toMap();
   if (!answer.value(QStringLiteral("found")).toBool())
-    throw PageError(QStringLiteral("The page has no element \"%1\".").arg(args.value(0)));
-  return answer.value(QStringLiteral("value"));
+    throw PageError(QStringLiteral("翻译页面上没有元素“%1”，页面可能已经改版。").arg(args.value(0)));
+  return answer;
 }
 
 QVariant PageDriver::evaluate(const QString& script, const Deadline& deadline) {
   if (shutDown_) throw Cancelled();
-  if (!page_) throw PageError(QStringLiteral("The browser is gone."));
+  if (!page_) throw PageError(QStringLiteral("翻译用的浏览器已关闭。"));
   struct Answer {
     QVariant value;
     bool arrived = false;
@@ -190,11 +218,15 @@ QVariant PageDriver::evaluate(const QString& script, const Deadline& deadline) {
     if (self) self->rendererStuck_ = false;
     if (answer->loop) answer->loop->exit(kSignalled);
   });
+  // A renderer that ends never answers the scripts sent to it.
+  connect(page_, &QWebEnginePage::renderProcessTerminated, &loop, [&loop] { loop.exit(kRendererEnded); });
   if (!answer->arrived) {
     try {
-      runLoop(loop, deadline, QStringLiteral("a script on the page"));
+      runLoop(loop, deadline, QStringLiteral("翻译页面的脚本应答"));
     } catch (const Cancelled&) {
       throw;
+    } catch (const RendererEnded&) {
+      throw;  // the next load starts a fresh renderer anyway
     } catch (const PageError&) {
       if (!answer->arrived) rendererStuck_ = true;
       throw;
@@ -214,7 +246,7 @@ void PageDriver::waitForLoadSignal(const Deadline& deadline, int recheckMs) {
     connect(&recheck, &QTimer::timeout, &loop, wake);
     recheck.start(recheckMs);
   }
-  runLoop(loop, deadline, QStringLiteral("the page to load"));
+  runLoop(loop, deadline, QStringLiteral("翻译页面加载完成"));
 }
 
 void PageDriver::runLoop(QEventLoop& loop, const Deadline& deadline, const QString& what) {
@@ -233,10 +265,13 @@ void PageDriver::runLoop(QEventLoop& loop, const Deadline& deadline, const QStri
 
   if (shutDown_ || end == kShutDown) throw Cancelled();
   if (end == kTimedOut) throwEnded(what, deadline);
+  if (end == kRendererEnded) throw RendererEnded();
 }
 
 void PageDriver::throwEnded(const QString& what, const Deadline&) const {
-  throw PageError(QStringLiteral("Waited %1 ms for %2 in vain.").arg(timeoutMs_).arg(what));
+  // Seen in the window's exception report: Chinese, in seconds.
+  throw PageError(QStringLiteral("等待%1超时（%2 秒），请检查网络后重试。")
+                      .arg(what, QString::number(timeoutMs_ / 1000.0, 'g', 4)));
 }
 
 void PageDriver::shutdown() {

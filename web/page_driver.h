@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
+#include <optional>
 
 #include "web/page_error.h"
 
@@ -27,7 +28,13 @@ namespace web {
 // A wait that the closing window cut short.
 class Cancelled : public PageError {
  public:
-  Cancelled() : PageError(QStringLiteral("The window is closing.")) {}
+  Cancelled() : PageError(QStringLiteral("窗口正在关闭。")) {}
+};
+
+// The page's renderer ended while a script waited for its answer.
+class RendererEnded : public PageError {
+ public:
+  RendererEnded() : PageError(QStringLiteral("翻译页面的进程已结束。")) {}
 };
 
 class PageDriver : public QObject {
@@ -49,6 +56,9 @@ class PageDriver : public QObject {
   void ClickElementNow(const QString& id);
   // WaitForPage, then the element's text.
   QString ReadElementText(const QString& id);
+  // As ReadElementText, but nothing when the element has not changed since
+  // it was last read: a look that costs next to nothing on the page.
+  std::optional<QString> ReadElementTextIfChanged(const QString& id);
 
   // Ends every wait at once; later waits fail at once.
   void shutdown();
@@ -72,8 +82,9 @@ class PageDriver : public QObject {
   using Deadline = QDeadlineTimer;
   // Runs the script in the private world and waits for its value.
   QVariant evaluate(const QString& script, const Deadline& deadline);
-  // Runs an element operation; throws PageError when the element is missing.
-  QVariant elementCall(const QString& operation, const QStringList& args, const Deadline& deadline);
+  // Runs an element operation and gives the page's answer; throws PageError
+  // when the element is missing.
+  QVariantMap elementCall(const QString& operation, const QStringList& args, const Deadline& deadline);
   bool documentComplete(const Deadline& deadline);
   void waitForPage(const Deadline& deadline);
   // Waits for the next load signal (or a short re-check) within the deadline.

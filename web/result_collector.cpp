@@ -30,10 +30,11 @@ void ResultCollector::tmr1Timer() {
   if (ticking_ || driver_.isShutDown()) return;
   ticking_ = true;
   try {
-    const QString text = nextText(host_.resultText());
+    const QString text = nextText();
     if (!text.isNull()) {
       host_.putResult(text);
-      lastPut_ = text;
+      // What the editor shows of it (a NUL, say, is shown as a mark).
+      lastPut_ = host_.resultText();
     }
   } catch (...) {
     // A page without the element, about:blank, a wait in vain: try next tick.
@@ -45,17 +46,32 @@ bool EditorAwaitsResult(const QString& editorText) {
   return text::Gb18030ByteCount(text::Trim(editorText)) < kCollectorThreshold;
 }
 
-QString ResultCollector::nextText(const QString& editorText) {
-  const bool waiting = EditorAwaitsResult(editorText);
-  const bool ours = !lastPut_.isNull() && editorText == lastPut_;
-  if (!waiting && !ours) return {};
+bool ResultCollector::isOurs(const QString& editorText) const {
+  return !lastPut_.isNull() && editorText == lastPut_;
+}
+
+QString ResultCollector::nextText() {
+  const QString before = host_.resultText();
+  const bool waiting = EditorAwaitsResult(before);
+  if (!waiting && !isOurs(before)) return {};
 
   const QString id = ResultElementId(host_.activeTranslator());
-  const QString result = id.isEmpty() ? QStringLiteral("") : driver_.ReadElementText(id);
-  if (waiting) return result.isNull() ? QStringLiteral("") : result;
+  std::optional<QString> result;
+  if (id.isEmpty())
+    result = QStringLiteral("");
+  else if (waiting)
+    result = driver_.ReadElementText(id);
+  else
+    result = driver_.ReadElementTextIfChanged(id);  // following: a cheap look first
+
+  // Reading waits for the page, and text pasted or typed meanwhile wins:
+  // the decision is taken against the editor as it is now.
+  const QString now = host_.resultText();
+  if (!result) return {};
+  if (EditorAwaitsResult(now)) return result->isNull() ? QStringLiteral("") : *result;
   // Following a result still being written: only a new, non-empty text.
-  if (result.isEmpty() || result == editorText) return {};
-  return result;
+  if (!isOurs(now) || result->isEmpty() || *result == now) return {};
+  return *result;
 }
 
 }  // namespace web

@@ -36,12 +36,14 @@ class ResultCollector : public QObject {
 
  private:
   // What the editor should show after this tick, or a null string to leave it.
-  QString nextText(const QString& editorText);
+  QString nextText();
+  // The editor still shows what the collector last put there.
+  bool isOurs(const QString& editorText) const;
 
   TranslationHost& host_;
   PageDriver& driver_;
   QTimer tmr1;
-  QString lastPut_;      // null until the collector has put something
+  QString lastPut_;      // the editor's text after the last put; null before
   bool ticking_ = false;  // a tick is waiting for the page
 };
 

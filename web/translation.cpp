@@ -4,6 +4,7 @@
 
 #include "text/text.h"
 #include "web/document_intake.h"
+#include "web/hidden_browser.h"
 #include "web/page_driver.h"
 #include "web/result_collector.h"
 #include "web/translation_host.h"
@@ -20,6 +21,8 @@ Translation::Translation(TranslationHost& host, QWebEngineView* wb1,
       translators_(std::make_unique<Translators>(host, *driver_, settings)),
       collector_(new ResultCollector(host, *driver_, this)),
       intake_(std::make_unique<DocumentIntake>(host, *translators_)) {
+  if (auto* page = qobject_cast<HiddenPage*>(wb1->page()))
+    page->setServiceRoots({settings.translator1Root, settings.translator2Root, settings.translator3Root});
   connect(driver_.get(), &PageDriver::waitingChanged, this, &Translation::reportStep);
   connect(driver_.get(), &PageDriver::loadStateChanged, this, &Translation::reportStep);
 }
@@ -124,14 +127,23 @@ void Translation::foxRsdk1OpenDocument(const QString& FilePath) {
 template <typename Command>
 void Translation::run(Command command) {
   if (driver_->isShutDown()) return;
-  // Counts nested commands too: a menu command run inside another's wait.
+  // One command at a time: a second one would navigate the browser under the
+  // first, which then goes on on the wrong page.
+  if (isBusy()) {
+    host_.showNotice(QString::fromUtf16(kBusyCommandNotice));
+    return;
+  }
   struct Depth {
     Translation& t;
-    explicit Depth(Translation& owner) : t(owner) {
-      if (t.commandDepth_++ == 0) emit t.busyChanged(true);
+    const int submissionsBefore;
+    explicit Depth(Translation& owner) : t(owner), submissionsBefore(owner.translators_->submissions()) {
+      ++t.commandDepth_;
+      emit t.busyChanged(true);
     }
     ~Depth() {
-      if (--t.commandDepth_ == 0) emit t.busyChanged(false);
+      --t.commandDepth_;
+      t.lastCommandSubmitted_ = t.translators_->submissions() != submissionsBefore;
+      emit t.busyChanged(false);
     }
   } depth(*this);
   try {

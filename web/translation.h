@@ -13,6 +13,10 @@ class QWebEngineView;
 
 namespace web {
 
+// Shown when a command is chosen while another still waits for its page: the
+// second would drive the same browser and leave the first on a wrong page.
+inline constexpr char16_t kBusyCommandNotice[] = u"正在翻译，请稍候再试";
+
 class TranslationHost;
 class PageDriver;
 class Translators;
@@ -52,6 +56,9 @@ class Translation : public QObject {
   void shutdown();
   // True while a command runs (and so waits for a page).
   bool isBusy() const;
+  // True when the last command that ended pressed a service's translate
+  // button, so that a result is on its way.
+  bool lastCommandSubmitted() const { return lastCommandSubmitted_; }
 
   PageDriver& driver() const { return *driver_; }
   ResultCollector& collector() const { return *collector_; }
@@ -80,6 +87,7 @@ class Translation : public QObject {
   ResultCollector* collector_;  // a child: its timer lives on this object's thread
   std::unique_ptr<DocumentIntake> intake_;
   int commandDepth_ = 0;
+  bool lastCommandSubmitted_ = false;
   QString lastStep_;
 };
 

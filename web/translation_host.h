@@ -32,7 +32,8 @@ class TranslationHost {
   virtual void showNotice(const QString& message) = 0;
 
   // The PDF viewer.
-  virtual void openInViewer(const QString& path) = 0;
+  // False when the viewer cannot open the file.
+  virtual bool openInViewer(const QString& path) = 0;
   virtual text::PdfTextSource& pdfSource() = 0;
 
   // Shared state owned by the window.

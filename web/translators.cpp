@@ -69,6 +69,7 @@ void Translators::SubmitToTranslator1(QString text, bool withSourceText) {
     driver_.SetElementText(QStringLiteral("inputText"), text);
     driver_.WaitForPage();
     driver_.ClickElement(QStringLiteral("translateBtn"));
+    ++submissions_;
     driver_.WaitForPage();
     if (withSourceText) {
       driver_.ClickElementNow(QStringLiteral("compare"));
@@ -83,6 +84,7 @@ void Translators::SubmitTextToTranslator2(const QString& text) {
     driver_.SetElementText(QStringLiteral("source"), text);
     driver_.WaitForPage();
     driver_.ClickElement(QStringLiteral("gt-submit"));
+    ++submissions_;
     driver_.WaitWhileBusy();
   });
 }
@@ -92,8 +94,9 @@ QStringList Translators::documentLines(const QString& path) {
   if (text::HasPdfExtension(path)) {
     text::PdfTextSource& pdf = host_.pdfSource();
     const int pages = pdf.pageCount();
-    // Each page is one item; its own line breaks stay inside it.
-    for (int i = 0; i < pages; ++i) lines.append(pdf.pageText(i));
+    // Each page is one item; its own line breaks stay inside it. The text
+    // layer's radicals are repaired as on every road that sends PDF text.
+    for (int i = 0; i < pages; ++i) lines.append(text::UnifyCjkRadicals(pdf.pageText(i)));
     host_.showDocumentTab(1);
     return lines;
   }
@@ -117,6 +120,7 @@ void Translators::SubmitFileToTranslator2(const QString& path) {
   driver_.SetElementText(QStringLiteral("source"), LinesToText(lines));
   driver_.WaitForPage();
   driver_.ClickElementNow(QStringLiteral("gt-submit"));
+  ++submissions_;
   driver_.WaitForPage();
 }
 
@@ -128,6 +132,7 @@ void Translators::SubmitToTranslator3(const QString& text) {
     driver_.SetElementText(QStringLiteral("source-text"), text);
     driver_.WaitForPage();
     driver_.ClickElementNow(QStringLiteral("translate-text-button"));
+    ++submissions_;
     driver_.WaitForPage();
   });
 }

@@ -43,6 +43,9 @@ class Translators {
   void SubmitFileToTranslator2(const QString& path);
   void SubmitToTranslator3(const QString& text);
 
+  // How many times a service's translate button has been pressed.
+  int submissions() const { return submissions_; }
+
  private:
   // Runs the steps on the page; any failure puts the error text into the
   // result editor, except the window closing, which goes on up.
@@ -53,6 +56,7 @@ class Translators {
   TranslationHost& host_;
   PageDriver& driver_;
   ServiceSettings settings_;
+  int submissions_ = 0;
 };
 
 }  // namespace web

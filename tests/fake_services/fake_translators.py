@@ -23,7 +23,8 @@ Endpoints of every service:
 
 Hostile modes of "/" (set with /control?mode=...): popups, alerts, hang-load,
 hang-click, navigate-away, to-file, redirect-file, huge, close-early,
-close-body, close-translate; see HOSTILE below and README.md.
+close-body, close-translate, slow-load, other-origin; see HOSTILE below and
+README.md.
 """
 
 import argparse
@@ -64,7 +65,8 @@ SERVICES = {
     },
 }
 
-DEFAULT_STATE = {"delay": 300, "mode": "normal", "result": None, "chunk_ms": 300}
+DEFAULT_STATE = {"delay": 300, "mode": "normal", "result": None, "chunk_ms": 300,
+                 "load_ms": 3000, "huge_chars": 10 * 1024 * 1024}
 
 
 def translate_word(word):
@@ -175,6 +177,11 @@ log({event: "load", hash: location.hash, visibility: document.visibilityState});
 MISSING_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Moved</title></head>
 <body><p>This service has a new layout.</p><div id="somethingElse"></div></body></html>"""
 
+# Another site's page with the result ids of all three translators.
+ELSEWHERE_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Elsewhere</title></head>
+<body><div id="outputText">来自别的网站</div><div id="result_box">来自别的网站</div>
+<div id="translated-text">来自别的网站</div></body></html>"""
+
 PLAIN_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Plain</title></head>
 <body><p>plain</p><textarea id="area"></textarea><div id="box"></div></body></html>"""
 
@@ -271,9 +278,16 @@ document.getElementById(CFG.submit).addEventListener("click", () => { location.h
 setTimeout(() => { location.href = "file:///etc/hostname"; }, 100);
 document.getElementById(CFG.submit).addEventListener("click", () => { location.href = "file:///etc/passwd"; });
 """,
-    # The result is ten million characters.
+    # The result is ten million characters (huge_chars).
     "huge": """
-CFG.result_text = "hello world ".repeat(10 * 1024 * 1024 / 12 + 1).slice(0, 10 * 1024 * 1024);
+CFG.result_text = "hello world ".repeat(Math.ceil(CFG.huge_chars / 12)).slice(0, CFG.huge_chars);
+""",
+    # The translate click sends the top window to another site (localhost
+    # instead of 127.0.0.1), whose page has a result element of its own.
+    "other-origin": """
+document.getElementById(CFG.submit).addEventListener("click", () => {
+  location.href = "http://localhost:" + location.port + "/elsewhere";
+});
 """,
     # The translation request is cut off mid-response (POST /translate).
     "close-translate": "",
@@ -331,6 +345,7 @@ class Handler(BaseHTTPRequestHandler):
             "/file-probe": lambda: self.send_body(FILE_PROBE_PAGE),
             "/timers": lambda: self.send_body(TIMERS_PAGE),
             "/plain": lambda: self.send_body(PLAIN_PAGE),
+            "/elsewhere": self.elsewhere_page,
             "/favicon.ico": lambda: self.send_body(b"", "image/x-icon", 404),
         }
         route = routes.get(url.path)
@@ -373,6 +388,9 @@ class Handler(BaseHTTPRequestHandler):
         if state["mode"] in ("close-early", "close-body"):
             self.cut_off(state["mode"] == "close-body")
             return
+        if state["mode"] == "slow-load":
+            # The page arrives whole, but only after load_ms.
+            self.server.stop_event.wait(state["load_ms"] / 1000)
         page_ids = server.page_ids
         tag = page_ids["input_tag"]
         if tag == "textarea":
@@ -384,6 +402,7 @@ class Handler(BaseHTTPRequestHandler):
             "input": page_ids["input"], "submit": page_ids["submit"], "result": page_ids["result"],
             "compare": page_ids["compare"], "delay": state["delay"], "mode": state["mode"],
             "result_text": state["result"], "chunk_ms": state["chunk_ms"],
+            "huge_chars": state["huge_chars"],
         }
         # The configuration is JSON inside a script element: keep "<" out of it.
         config_json = json.dumps(config).replace("<", "\\u003c")
@@ -402,14 +421,20 @@ class Handler(BaseHTTPRequestHandler):
         with server.lock:
             if "delay" in query:
                 server.state["delay"] = int(query["delay"])
-            if "chunk_ms" in query:
-                server.state["chunk_ms"] = int(query["chunk_ms"])
+            for number in ("chunk_ms", "load_ms", "huge_chars"):
+                if number in query:
+                    server.state[number] = int(query[number])
             if "mode" in query:
                 server.state["mode"] = query["mode"]
             if "result" in query:
                 server.state["result"] = query["result"] or None
             state = dict(server.state)
         self.send_json(state)
+
+    def elsewhere_page(self):
+        with self.server.lock:
+            self.server.log.append({"event": "elsewhere", "host": self.headers.get("Host", "")})
+        self.send_body(ELSEWHERE_PAGE)
 
     def cut_off(self, after_some_body):
         """Closes the connection: before any answer, or in the middle of the body."""

@@ -196,10 +196,15 @@ class HostilePagesTest : public QObject {
         QVERIFY2(exception.isEmpty(), qPrintable(exception));
         QCOMPARE(window.resultText(), errorText);
         break;
-      case Outcome::Exception:
+      case Outcome::Exception: {
         QVERIFY(!exception.isEmpty());
+        // The report is shown to the user: Chinese, but for a quoted element id.
+        QString words = exception;
+        words.remove(QRegularExpression(QStringLiteral("“[^”]*”")));
+        QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(exception));
         QVERIFY(!window.resultText().contains(kTranslated));
         break;
+      }
       case Outcome::Failed:
         QVERIFY2(!exception.isEmpty() || window.resultText() == errorText, qPrintable(window.resultText()));
         QVERIFY(!window.resultText().contains(kTranslated));

@@ -81,10 +81,16 @@ void PdfExtractionTest::callsInOrder_data() {
   QTest::newRow("no document") << QString() << QStringList{"ignored"} << QString()
                                << QStringList{"filePath"};
   QTest::newRow("no pages") << "/docs/empty.pdf" << QStringList{} << QString() << opening;
-  QTest::newRow("pages run together")
+  QTest::newRow("pages meet at a space")
       << "/docs/a.pdf" << QStringList{"Page one ends here", "Next page."}
-      << S(u"Page one ends hereNext page.\r\n")
+      << S(u"Page one ends here Next page.\r\n")
       << opening + QStringList{"pageText(0)", "pageText(1)"};
+  QTest::newRow("sentence end at a page end is kept")
+      << "/docs/d.pdf" << QStringList{"The end.", "Next page"}
+      << S(u"The end.\r\n\r\nNext page") << opening + QStringList{"pageText(0)", "pageText(1)"};
+  QTest::newRow("CR LF split across pages")
+      << "/docs/e.pdf" << QStringList{"one\r", "\ntwo", "", "three"} << S(u"one two three")
+      << opening + QStringList{"pageText(0)", "pageText(1)", "pageText(2)", "pageText(3)"};
   QTest::newRow("break at page end is joined")
       << "/docs/b.pdf" << QStringList{"first\r\n", "second\r\nthird"} << S(u"first second third")
       << opening + QStringList{"pageText(0)", "pageText(1)"};
@@ -108,9 +114,9 @@ void PdfExtractionTest::realPdf_data() {
   QTest::addColumn<QList<PdfPageContent>>("pages");
   QTest::addColumn<QString>("expected");
 
-  QTest::newRow("two pages run together")
-      << QList<PdfPageContent>{{{"Page one ends here"}}, {{"Next page."}}}
-      << S(u"Page one ends hereNext page.\r\n");
+  QTest::newRow("two pages meet at a space")
+      << QList<PdfPageContent>{{{"IMPLIED"}}, {{"WARRANTIES."}}}
+      << S(u"IMPLIED WARRANTIES.\r\n");
   QTest::newRow("broken lines joined, sentences split")
       << QList<PdfPageContent>{{{"The quick brown fox", "jumps over the lazy dog.", "It ran",
                               "away; the end"}}}
@@ -118,10 +124,10 @@ void PdfExtractionTest::realPdf_data() {
   // QPdfWriter puts Kangxi radicals into the text layer for 一 人 日 文 行 ...
   QTest::newRow("chinese with radicals repaired")
       << QList<PdfPageContent>{{{S(u"第一行文字"), S(u"人日月。")}}, {{S(u"第二页")}}}
-      << S(u"第一行文字 人日月。\r\n第二页");
+      << S(u"第一行文字 人日月。\r\n\r\n第二页");
   QTest::newRow("page without text layer")
       << QList<PdfPageContent>{{{"Before the picture"}}, {{}, true}, {{"after it."}}}
-      << S(u"Before the pictureafter it.\r\n");
+      << S(u"Before the picture after it.\r\n");
   QTest::newRow("only a picture") << QList<PdfPageContent>{{{}, true}} << QString();
 }
 

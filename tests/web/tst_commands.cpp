@@ -56,6 +56,7 @@ class CommandsTest : public QObject {
   void pdfCommandWithoutDocument();
   void documentToTranslator2Pdf_data();
   void documentToTranslator2Pdf();
+  void documentToTranslator2RepairsRadicals();
   void documentToTranslator2Text();
   void documentToTranslator2Unreadable();
   void documentToTranslator2WithoutFile();
@@ -309,6 +310,22 @@ void CommandsTest::documentToTranslator2Pdf() {
   QVERIFY(text.endsWith(u'\n'));
   // A PDF leaves the editor empty, so the translation arrives there.
   QTRY_VERIFY(f.host->resultText().contains(QStringLiteral("你好 世界")));
+}
+
+void CommandsTest::documentToTranslator2RepairsRadicals() {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("zh.pdf"));
+  // QPdfWriter's text layer holds the Kangxi radical U+2F42 for 文.
+  QVERIFY(webtest::WritePdf(pdf, {{QStringLiteral("中文文档")}}));
+  QVERIFY(f.host->pdf.open(pdf));
+  QVERIFY2(f.host->pdf.pageText(0).contains(QChar(0x2F42)), qPrintable(f.host->pdf.pageText(0)));
+  f.host->setCurrentFile(pdf);
+  f.translation->N6Click();
+  const auto submitted = f.services.events(2, QStringLiteral("click"), QStringLiteral("gt-submit"));
+  QCOMPARE(submitted.size(), 1);
+  const QString text = submitted[0].value(QStringLiteral("text")).toString();
+  QVERIFY2(text.contains(QStringLiteral("中文文档")), qPrintable(text));
+  QVERIFY(!text.contains(QChar(0x2F42)));
 }
 
 void CommandsTest::documentToTranslator2Text() {

@@ -34,6 +34,8 @@ class IntakeTest : public QObject {
   void dropTextDocument();
   void onlyTheFirstOfThreeFiles();
   void unreadableDocument();
+  void badPdfIsReported_data();
+  void badPdfIsReported();
   void dropSelectsTranslator1();
   void secondDropDuringAWaitIsRefused();
   void viewerOpenedDocument();
@@ -127,6 +129,35 @@ void IntakeTest::unreadableDocument() {
   QVERIFY(thrown);
   QCOMPARE(f.host->currentFile(), path);
   QVERIFY(f.host->tabs.isEmpty());
+  QCOMPARE(f.host->activeTranslator(), 1);
+  QVERIFY(f.services.log(1).isEmpty());
+}
+
+void IntakeTest::badPdfIsReported_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("cause");
+  QTest::newRow("empty") << QByteArray() << QStringLiteral("文件是空的");
+  QTest::newRow("text named .pdf") << QByteArray("Just some words.\r\n") << QStringLiteral("文件内容不是PDF格式");
+  QTest::newRow("damaged") << QByteArray("%PDF-1.4\n1 0 obj << /Type /Cat") << QStringLiteral("文件已损坏");
+  QTest::newRow("password")
+      << QByteArray("%PDF-1.4\n1 0 obj <<>> endobj\ntrailer << /Encrypt 5 0 R >>\n%%EOF")
+      << QStringLiteral("文件有密码保护");
+}
+
+void IntakeTest::badPdfIsReported() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, cause);
+  const QString path = dir_.filePath(QStringLiteral("bad.pdf"));
+  QVERIFY(WriteFile(path, bytes));
+  f.host->setActiveTranslator(1);
+  QString message;
+  try {
+    f.translation->dropFiles({path});
+  } catch (const web::DocumentError& e) {
+    message = QString::fromUtf8(e.what());
+  }
+  QCOMPARE(message, QStringLiteral("不是有效的PDF文件：%1（%2）").arg(QDir::toNativeSeparators(path), cause));
+  QCOMPARE(f.host->viewerOpened, QStringList{path});
   QCOMPARE(f.host->activeTranslator(), 1);
   QVERIFY(f.services.log(1).isEmpty());
 }

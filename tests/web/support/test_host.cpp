@@ -48,9 +48,9 @@ bool TestHost::loadPane(const QString& path, QString* error) {
   return loaded.ok;
 }
 
-void TestHost::openInViewer(const QString& path) {
+bool TestHost::openInViewer(const QString& path) {
   viewerOpened.append(path);
-  pdf.open(path);
+  return pdf.open(path);
 }
 
 }  // namespace webtest

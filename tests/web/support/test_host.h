@@ -37,7 +37,7 @@ class TestHost : public web::TranslationHost {
   bool loadPane(const QString& path, QString* error) override;
   void showDocumentTab(int index) override { tabs.append(index); }
   void showNotice(const QString& message) override { notices.append(message); }
-  void openInViewer(const QString& path) override;
+  bool openInViewer(const QString& path) override;
   text::PdfTextSource& pdfSource() override { return pdf; }
   QString currentFile() const override { return currentFile_; }
   void setCurrentFile(const QString& path) override { currentFile_ = path; }
