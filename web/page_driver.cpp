@@ -177,7 +177,9 @@ void PageDriver::ClickElementNow(const QString& id) {
 QString PageDriver::ReadElementText(const QString& id) {
   const Deadline deadline(timeoutMs_);
   waitForPage(deadline);
-  return elementCall(QStringLiteral("read"), {id}, deadline).value(QStringLiteral("value")).toString();
+  const QString text = elementCall(QStringLiteral("read"), {id}, deadline).value(QStringLiteral("value")).toString();
+  ++textsRead_;
+  return text;
 }
 
 std::optional<QString> PageDriver::ReadElementTextIfChanged(const QString& id) {
@@ -185,6 +187,7 @@ std::optional<QString> PageDriver::ReadElementTextIfChanged(const QString& id) {
   waitForPage(deadline);
   const QVariantMap answer = elementCall(QStringLiteral("read-if-changed"), {id}, deadline);
   if (answer.value(QStringLiteral("unchanged")).toBool()) return std::nullopt;
+  ++textsRead_;
   return answer.value(QStringLiteral("value")).toString();
 }
 

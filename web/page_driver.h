@@ -67,6 +67,8 @@ class PageDriver : public QObject {
   int timeoutMs() const { return timeoutMs_; }
   // How many waits are running, nested ones included.
   int activeWaits() const { return waits_.size(); }
+  // How many reads brought an element's whole text over from the page.
+  int textsRead() const { return textsRead_; }
 
   // The arguments as a JSON array literal: the only way text reaches a script.
   // No character of the values can end the string or a line, and unpaired
@@ -109,6 +111,7 @@ class PageDriver : public QObject {
   // in a script that never returns.
   bool rendererStuck_ = false;
   QList<QPointer<QEventLoop>> waits_;
+  int textsRead_ = 0;
 };
 
 }  // namespace web

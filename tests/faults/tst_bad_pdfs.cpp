@@ -219,9 +219,9 @@ void BadPdfsTest::twoThousandPages() {
   QCOMPARE(sdk_->pageText(0), QStringLiteral("Page 1 marker"));
   QCOMPARE(sdk_->pageText(1999), QStringLiteral("Page 2000 marker"));
   const QString text = text::ExtractPdfText(*sdk_);
-  // Pages run together without a separator; every marker is there once.
+  // Pages meet at a space; every marker is there once.
   QCOMPARE(text.count(QStringLiteral("marker")), 2000);
-  QVERIFY(text.contains(QStringLiteral("Page 1 markerPage 2 marker")));
+  QVERIFY(text.contains(QStringLiteral("Page 1 marker Page 2 marker")));
   QVERIFY(text.endsWith(QStringLiteral("Page 2000 marker")));
 }
 

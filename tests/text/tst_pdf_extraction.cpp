@@ -96,7 +96,7 @@ void PdfExtractionTest::callsInOrder_data() {
       << opening + QStringList{"pageText(0)", "pageText(1)"};
   QTest::newRow("radicals repaired before re-flow")
       << "/docs/c.pdf" << QStringList{S(u"\u2F00\u2F08\r\n"), S(u"\u2F47\u3002"), S(u"\u2F49")}
-      << S(u"一人 日。\r\n月") << opening + QStringList{"pageText(0)", "pageText(1)", "pageText(2)"};
+      << S(u"一人 日。\r\n\r\n月") << opening + QStringList{"pageText(0)", "pageText(1)", "pageText(2)"};
 }
 
 void PdfExtractionTest::callsInOrder() {

@@ -163,6 +163,63 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->resultText(), QStringLiteral("粘贴的文字"));
   }
 
+  void windowCentredOnTheScreen() {
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QPoint screenCentre = window->screen()->availableGeometry().center();
+    const QPoint windowCentre = window->geometry().center();
+    QVERIFY2((screenCentre - windowCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(windowCentre.x()).arg(windowCentre.y())
+                            .arg(screenCentre.x()).arg(screenCentre.y())));
+  }
+
+  void currentLineTextIsNavy() {
+    auto window = makeWindow();
+    auto* syndtr1 = window->findChild<ui::ResultEditor*>(QStringLiteral("syndtr1"));
+    window->putResult(QStringLiteral("第一行\r\n第二行\r\n第三行"));
+    syndtr1->setCursorPosition(1, 1);
+    QVERIFY(syndtr1->isCurrentLineTextMarked(1, 0));
+    QVERIFY(syndtr1->isCurrentLineTextMarked(1, 2));
+    QVERIFY(!syndtr1->isCurrentLineTextMarked(0, 1));
+    QVERIFY(!syndtr1->isCurrentLineTextMarked(2, 1));
+    // The colour follows the caret.
+    syndtr1->setCursorPosition(2, 0);
+    QVERIFY(syndtr1->isCurrentLineTextMarked(2, 1));
+    QVERIFY(!syndtr1->isCurrentLineTextMarked(1, 1));
+    // Navy (Scintilla's colours are 0xBBGGRR), as a text colour.
+    QCOMPARE(syndtr1->SendScintilla(QsciScintilla::SCI_INDICGETFORE, 8UL), 0x800000L);
+    QCOMPARE(syndtr1->SendScintilla(QsciScintilla::SCI_INDICGETSTYLE, 8UL),
+             long(QsciScintilla::INDIC_TEXTFORE));
+  }
+
+  void newResultShowsItsBeginning() {
+    auto window = makeWindow();
+    window->resize(1061, 503);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* syndtr1 = window->findChild<ui::ResultEditor*>(QStringLiteral("syndtr1"));
+    QStringList lines;
+    for (int i = 1; i <= 400; ++i) lines << QStringLiteral("第 %1 行译文").arg(i);
+    window->N3Click();
+    window->putResult(lines.join(QStringLiteral("\r\n")));
+    QCoreApplication::processEvents();
+    QCOMPARE(syndtr1->firstVisibleLine(), 0);
+    // A reader who scrolled keeps the place while the result grows.
+    syndtr1->setFirstVisibleLine(150);
+    lines << QStringLiteral("还有一行");
+    window->putResult(lines.join(QStringLiteral("\r\n")));
+    QCoreApplication::processEvents();
+    QCOMPARE(syndtr1->firstVisibleLine(), 150);
+  }
+
+  void nulInResultIsShown() {
+    auto window = makeWindow();
+    const QString result = QStringLiteral("前面") + QChar(0) + QStringLiteral("后面的文字也在");
+    window->putResult(result);
+    QCOMPARE(window->resultText(), QStringLiteral("前面␀后面的文字也在"));
+  }
+
   void paneCommands() {
     auto window = makeWindow();
     auto* redt1 = window->findChild<QTextEdit*>(QStringLiteral("redt1"));

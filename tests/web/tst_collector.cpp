@@ -26,6 +26,8 @@ class CollectorTest : public QObject {
   void switchingTranslatorsSwitchesTheElement();
   void failuresAreSilent();
   void unknownTranslatorPutsEmptyText();
+  void idleTicksLeaveALargeResultOnThePage();
+  void textPastedDuringTheReadWins();
 
  private:
   // Translator 1's page after a submission whose result is shown.
@@ -157,6 +159,40 @@ void CollectorTest::unknownTranslatorPutsEmptyText() {
   tick();
   QCOMPARE(f.host->puts, 1);
   QCOMPARE(f.host->resultText(), QString());
+}
+
+void CollectorTest::idleTicksLeaveALargeResultOnThePage() {
+  f.services.control(1, QUrlQuery{{QStringLiteral("mode"), QStringLiteral("huge")},
+                                  {QStringLiteral("huge_chars"), QStringLiteral("3000000")}});
+  showResultOnTranslator1(QStringLiteral("hello"));
+  f.host->clearResult();
+  tick();
+  QCOMPARE(f.host->resultText().size(), 3000000);
+  const int reads = driver().textsRead();
+  const int puts = f.host->puts;
+  // Nothing moved on the page: the ticks do not bring the text over again.
+  for (int i = 0; i < 3; ++i) tick();
+  QCOMPARE(driver().textsRead(), reads);
+  QCOMPARE(f.host->puts, puts);
+  // A change on the page is still followed.
+  driver().SetElementText(QStringLiteral("outputText"), QStringLiteral("新的译文，比十个字节长"));
+  tick();
+  QCOMPARE(f.host->resultText(), QStringLiteral("新的译文，比十个字节长"));
+  QCOMPARE(driver().textsRead(), reads + 1);
+}
+
+void CollectorTest::textPastedDuringTheReadWins() {
+  // The tick reads while a page loads: it waits for the load, and the user
+  // pastes meanwhile.
+  f.services.control(1, QUrlQuery{{QStringLiteral("mode"), QStringLiteral("slow-load")},
+                                  {QStringLiteral("load_ms"), QStringLiteral("2500")}});
+  f.host->clearResult();
+  f.translation->navigateWithoutWaiting(f.services.url(1, QStringLiteral("/")));
+  const QString pasted = QStringLiteral("粘贴进来的一段文字");
+  QTimer::singleShot(800, f.translation.get(), [&] { f.host->result.setPlainText(pasted); });
+  tick();
+  QCOMPARE(f.host->resultText(), pasted);
+  QCOMPARE(f.host->puts, 0);
 }
 
 QTEST_MAIN(CollectorTest)

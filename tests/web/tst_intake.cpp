@@ -159,7 +159,9 @@ void IntakeTest::badPdfIsReported() {
   QCOMPARE(message, QStringLiteral("不是有效的PDF文件：%1（%2）").arg(QDir::toNativeSeparators(path), cause));
   QCOMPARE(f.host->viewerOpened, QStringList{path});
   QCOMPARE(f.host->activeTranslator(), 1);
-  QVERIFY(f.services.log(1).isEmpty());
+  // Nothing is sent (a late report of the previous test's page may still come in).
+  QVERIFY(f.services.events(1, QStringLiteral("input")).isEmpty());
+  QVERIFY(f.services.clicks(1).isEmpty());
 }
 
 void IntakeTest::dropSelectsTranslator1() {

@@ -183,7 +183,8 @@ void PageDriverTest::waitThatRunsOutThrows() {
     QFAIL("a time-out is not a shutdown");
   } catch (const PageError& e) {
     thrown = true;
-    QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("1500")));
+    // Shown to the user as it stands: Chinese, with the limit in seconds.
+    QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("等待翻译页面加载完成超时（1.5 秒），请检查网络后重试。"));
   }
   QVERIFY(thrown);
   QCOMPARE(shortDriver.activeWaits(), 0);
