@@ -1,0 +1,159 @@
+// Pages that caught the window out, driven through the real window: a second
+// command while the first still loads its page, a renderer ended under a
+// waiting collector, a result holding NUL, a page that sends the top window
+// to another site.
+
+#include <QtTest>
+#include <QApplication>
+#include <QTextEdit>
+#include <QWebEngineView>
+
+#include "app/viewer_registration.h"
+#include "fake_services.h"
+#include "ui/result_editor.h"
+#include "ui/tfrmmain.h"
+#include "viewer/viewer.h"
+#include "web/web.h"
+
+namespace {
+
+constexpr int kPageTimeoutMs = 12000;
+const QString kPaneText = QStringLiteral("hello world, good morning.");
+const QString kTranslated = QStringLiteral("你好 WORLD, 好 MORNING.");
+
+using Command = void (ui::Tfrmmain::*)();
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Command)
+
+class WindowFaultsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  webtest::FakeServices services_;
+  QTemporaryDir programFolder_;
+
+  std::unique_ptr<ui::Tfrmmain> makeWindow() {
+    auto window = std::make_unique<ui::Tfrmmain>(programFolder_.path() + QLatin1Char('/'));
+    window->findChild<QTextEdit*>(QStringLiteral("redt1"))->setPlainText(kPaneText);
+    window->show();
+    return window;
+  }
+  static QWebEngineView* browserOf(ui::Tfrmmain& window) { return window.findChild<QWebEngineView*>(); }
+
+ private slots:
+  void initTestCase() {
+    const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
+    QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
+    QVERIFY2(services_.start(), qPrintable(services_.error()));
+    qputenv("QUORVEL_TRANSLATOR1_URL", services_.root(1).toString().toUtf8());
+    qputenv("QUORVEL_TRANSLATOR2_URL", services_.root(2).toString().toUtf8());
+    qputenv("QUORVEL_TRANSLATOR3_URL", services_.root(3).toString().toUtf8());
+    qputenv("QUORVEL_PAGE_TIMEOUT_MS", QByteArray::number(kPageTimeoutMs));
+    // Notices go to standard output instead of waiting for a click.
+    qputenv("QUORVEL_AUTOMATION", "1");
+  }
+  void init() { services_.reset(); }
+
+  void secondCommandWhileTheFirstLoadsIsRefused_data() {
+    QTest::addColumn<Command>("first");
+    QTest::addColumn<int>("firstService");
+    QTest::addColumn<Command>("second");
+    QTest::addColumn<int>("secondService");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("translator 1, then 2") << &ui::Tfrmmain::N12Click << 1 << &ui::Tfrmmain::N10Click << 2
+                                          << kTranslated;
+    QTest::newRow("translator 2, then 1") << &ui::Tfrmmain::N10Click << 2 << &ui::Tfrmmain::N12Click << 1
+                                          << kTranslated;
+  }
+
+  void secondCommandWhileTheFirstLoadsIsRefused() {
+    QFETCH(Command, first);
+    QFETCH(int, firstService);
+    QFETCH(Command, second);
+    QFETCH(int, secondService);
+    QFETCH(QString, result);
+    services_.control(firstService, QUrlQuery{{QStringLiteral("mode"), QStringLiteral("slow-load")},
+                                              {QStringLiteral("load_ms"), QStringLiteral("3000")}});
+    auto window = makeWindow();
+    bool secondThrew = false;
+    QTimer::singleShot(1000, window.get(), [&] {
+      try {
+        ((*window).*second)();
+      } catch (const std::exception&) {
+        secondThrew = true;
+      }
+    });
+    QString exception;
+    try {
+      ((*window).*first)();
+    } catch (const std::exception& e) {
+      exception = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(exception.isEmpty(), qPrintable(exception));
+    QVERIFY(!secondThrew);
+    // The second command never reached its service; the first one's result arrives.
+    QCOMPARE(services_.events(secondService, QStringLiteral("load")).size(), 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(window->resultText() == result, qPrintable(window->resultText()), 10000);
+  }
+
+  void collectorOnAnEndedRendererGivesUpAtOnce() {
+    // The renderer hangs after load while the editor waits for a result: the
+    // collector's read gets no answer. The next command ends that renderer.
+    auto window = makeWindow();
+    services_.control(1, QUrlQuery{{QStringLiteral("mode"), QStringLiteral("hang-load")}});
+    browserOf(*window)->load(services_.url(1, QStringLiteral("/")));
+    QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("hang")).size(), 1, 10000);
+    window->N3Click();
+    QElapsedTimer sinceCommand;
+    // A read has run out and marked the renderer stuck; the next one waits.
+    QTimer::singleShot(kPageTimeoutMs + 4000, window.get(), [&] {
+      window->N14Click();
+      sinceCommand.start();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(sinceCommand.isValid(), kPageTimeoutMs + 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(window->resultText() == kTranslated, qPrintable(window->resultText()),
+                              kPageTimeoutMs);
+    qInfo("result %lld ms after the command", sinceCommand.elapsed());
+    // Within a tick or two, not when the collector's own wait runs out.
+    QVERIFY2(sinceCommand.elapsed() < kPageTimeoutMs / 2, qPrintable(QString::number(sinceCommand.elapsed())));
+  }
+
+  void resultWithNulArrivesWhole() {
+    const QString result = QStringLiteral("第一段") + QChar(0) + QStringLiteral("第二段在NUL之后，") +
+                           QString(1500, u'长');
+    services_.control(1, QUrlQuery{{QStringLiteral("result"), result}});
+    auto window = makeWindow();
+    window->N12Click();
+    QString shown = result;
+    shown.replace(QChar(0), QChar(0x2400));
+    QTRY_COMPARE_WITH_TIMEOUT(window->resultText(), shown, 10000);
+    // Put once: the following ticks leave it alone.
+    auto* syndtr1 = window->findChild<ui::ResultEditor*>(QStringLiteral("syndtr1"));
+    QSignalSpy changes(syndtr1, &QsciScintilla::textChanged);
+    QTest::qWait(3000);
+    QCOMPARE(changes.count(), 0);
+  }
+
+  void pageCannotTakeTheBrowserToAnotherSite() {
+    services_.control(1, QUrlQuery{{QStringLiteral("mode"), QStringLiteral("other-origin")}});
+    auto window = makeWindow();
+    window->N12Click();
+    QTest::qWait(2500);
+    QVERIFY(services_.events(1, QStringLiteral("elsewhere")).isEmpty());
+    QCOMPARE(browserOf(*window)->url().host(), QStringLiteral("127.0.0.1"));
+    QVERIFY2(!window->resultText().contains(QStringLiteral("来自别的网站")), qPrintable(window->resultText()));
+    auto* page = qobject_cast<web::HiddenPage*>(browserOf(*window)->page());
+    QVERIFY(page && page->refusedNavigations() >= 1);
+  }
+};
+
+int main(int argc, char** argv) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  WindowFaultsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window_faults.moc"
