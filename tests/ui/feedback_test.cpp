@@ -90,6 +90,28 @@ class FeedbackTest : public QObject {
     QCOMPARE(status(*window), QString());
   }
 
+  void statusLineSaysNothingWhenNothingIsAwaited_data() {
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("blank pane: nothing sent") << QStringLiteral("  \n ") << QString();
+    QTest::newRow("short result already in") << QStringLiteral("hello") << QStringLiteral("你好");
+  }
+
+  void statusLineSaysNothingWhenNothingIsAwaited() {
+    QFETCH(QString, pane);
+    QFETCH(QString, result);
+    if (!result.isEmpty()) services_.control(1, QUrlQuery{{QStringLiteral("result"), result}});
+    auto window = makeWindow();
+    window->findChild<QTextEdit*>(QStringLiteral("redt1"))->setPlainText(pane);
+    window->N3Click();
+    window->N12Click();
+    if (!result.isEmpty()) QTRY_COMPARE_WITH_TIMEOUT(window->resultText(), result, 10000);
+    QCOMPARE(status(*window), QString());
+    // Nor does it start claiming so on the next ticks.
+    QTest::qWait(1500);
+    QCOMPARE(status(*window), QString());
+  }
+
   void dragShowsVeilUntilLeftOrDropped() {
     auto window = makeWindow();
     window->show();

@@ -169,23 +169,27 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QPoint screenCentre = window->screen()->availableGeometry().center();
     const QPoint windowCentre = window->geometry().center();
-    QVERIFY2((screenCentre - windowCentre).manhattanLength() <= 2,
+    // Give or take the frame a platform puts around it.
+    QVERIFY2(qAbs(screenCentre.x() - windowCentre.x()) <= 4 && qAbs(screenCentre.y() - windowCentre.y()) <= 4,
              qPrintable(QStringLiteral("%1,%2 vs %3,%4").arg(windowCentre.x()).arg(windowCentre.y())
                             .arg(screenCentre.x()).arg(screenCentre.y())));
   }
 
   void currentLineTextIsNavy() {
     auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     auto* syndtr1 = window->findChild<ui::ResultEditor*>(QStringLiteral("syndtr1"));
     window->putResult(QStringLiteral("第一行\r\n第二行\r\n第三行"));
     syndtr1->setCursorPosition(1, 1);
-    QVERIFY(syndtr1->isCurrentLineTextMarked(1, 0));
+    // The editor tells of caret moves when it paints.
+    QTRY_VERIFY(syndtr1->isCurrentLineTextMarked(1, 0));
     QVERIFY(syndtr1->isCurrentLineTextMarked(1, 2));
     QVERIFY(!syndtr1->isCurrentLineTextMarked(0, 1));
     QVERIFY(!syndtr1->isCurrentLineTextMarked(2, 1));
     // The colour follows the caret.
     syndtr1->setCursorPosition(2, 0);
-    QVERIFY(syndtr1->isCurrentLineTextMarked(2, 1));
+    QTRY_VERIFY(syndtr1->isCurrentLineTextMarked(2, 1));
     QVERIFY(!syndtr1->isCurrentLineTextMarked(1, 1));
     // Navy (Scintilla's colours are 0xBBGGRR), as a text colour.
     QCOMPARE(syndtr1->SendScintilla(QsciScintilla::SCI_INDICGETFORE, 8UL), 0x800000L);

@@ -1,5 +1,6 @@
 // The parts of web/ that need no page: settings, the list text form, code
-// point counting, the script argument literal and the result element ids.
+// point counting, the script argument literal, the result element ids and
+// the sites a page may take the browser to.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,7 @@
 #include "web/page_driver.h"
 #include "web/result_collector.h"
 #include "web/service_settings.h"
+#include "web/service_sites.h"
 #include "web/translators.h"
 
 class UnitsTest : public QObject {
@@ -27,6 +29,8 @@ class UnitsTest : public QObject {
   void jsonLiteralKeepsTextInsideItsString_data();
   void jsonLiteralKeepsTextInsideItsString();
   void resultElementIds();
+  void serviceSites_data();
+  void serviceSites();
 };
 
 void UnitsTest::parseRoot_data() {
@@ -162,6 +166,32 @@ void UnitsTest::resultElementIds() {
   QCOMPARE(web::ResultElementId(2), QStringLiteral("translated-text"));
   QVERIFY(web::ResultElementId(3).isEmpty());
   QVERIFY(web::ResultElementId(255).isEmpty());
+}
+
+void UnitsTest::serviceSites_data() {
+  QTest::addColumn<QUrl>("root");
+  QTest::addColumn<QUrl>("target");
+  QTest::addColumn<bool>("allowed");
+  QTest::newRow("same host, other path") << QUrl("https://fanyi.youdao.com") << QUrl("https://fanyi.youdao.com/x?y") << true;
+  QTest::newRow("consent page of the domain") << QUrl("https://translate.google.com")
+                                              << QUrl("https://consent.google.com/ml") << true;
+  QTest::newRow("bare domain") << QUrl("https://fanyi.youdao.com") << QUrl("https://youdao.com/") << true;
+  QTest::newRow("other scheme of the host") << QUrl("https://a.example.com") << QUrl("http://a.example.com") << true;
+  QTest::newRow("country second level") << QUrl("https://a.example.co.uk") << QUrl("https://b.example.co.uk") << true;
+  QTest::newRow("another site under co.uk") << QUrl("https://a.example.co.uk") << QUrl("https://other.co.uk") << false;
+  QTest::newRow("look-alike domain") << QUrl("https://translate.yandex.com") << QUrl("https://yandex.com.evil.net") << false;
+  QTest::newRow("ip address, other host") << QUrl("http://127.0.0.1:5000") << QUrl("http://localhost:5000") << false;
+  QTest::newRow("ip address, other port") << QUrl("http://127.0.0.1:5000") << QUrl("http://127.0.0.1:6000/") << true;
+  QTest::newRow("neighbouring ip") << QUrl("http://10.0.0.1") << QUrl("http://10.0.0.2/") << false;
+  QTest::newRow("local file") << QUrl("https://fanyi.youdao.com") << QUrl("file:///etc/passwd") << false;
+  QTest::newRow("data url") << QUrl("https://fanyi.youdao.com") << QUrl("data:text/html,hi") << false;
+}
+
+void UnitsTest::serviceSites() {
+  QFETCH(QUrl, root);
+  QFETCH(QUrl, target);
+  QFETCH(bool, allowed);
+  QCOMPARE(web::IsServiceSite(target, {QUrl("https://unrelated.example.org"), root}), allowed);
 }
 
 QTEST_MAIN(UnitsTest)
