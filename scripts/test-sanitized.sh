@@ -10,7 +10,8 @@ build=${QUORVEL_ASAN_BUILD_DIR:-$root/build-asan}
 
 cmake -S "$root" -B "$build" -G Ninja -DQUORVEL_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=${QUORVEL_BUILD_TYPE:-RelWithDebInfo}
-skip='^packaging_'
+# The real-drop test drives programs under its own X server; the normal run has it.
+skip='^(packaging_|ui_real_drops)'
 # Tests that drive pages in the web engine inside the test process.
 browser='^(web_|ui_|hostile_|faults_json_)'
 # Only what the tests need: the tests and the programs and modules they start.

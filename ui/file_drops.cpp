@@ -1,10 +1,8 @@
 #include "ui/file_drops.h"
 
-#include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <QWidget>
 
 namespace ui {
 
@@ -17,39 +15,25 @@ QStringList LocalFiles(const QMimeData* mime) {
   return paths;
 }
 
-bool AcceptFilesAsCopy(QDropEvent* event) {
-  if (LocalFiles(event->mimeData()).isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+bool IsFileDrag(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return !LocalFiles(static_cast<const QDropEvent*>(event)->mimeData()).isEmpty();
+    default:
+      return false;
+  }
+}
+
+bool AcceptAsCopy(QDropEvent* event) {
+  if (!(event->possibleActions() & Qt::CopyAction)) {
     event->ignore();
     return false;
   }
   event->setDropAction(Qt::CopyAction);
   event->accept();
   return true;
-}
-
-FileDropRouter::FileDropRouter(QWidget* window) : QObject(window), window_(window) {}
-
-void FileDropRouter::route(QWidget* widget) {
-  widget->setAcceptDrops(true);
-  widget->installEventFilter(this);
-}
-
-bool FileDropRouter::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-      if (LocalFiles(static_cast<QDropEvent*>(event)->mimeData()).isEmpty()) break;
-      QCoreApplication::sendEvent(window_, event);
-      return true;
-    case QEvent::DragLeave:
-      // The window may show its veil for this drag; the widget sees it too.
-      QCoreApplication::sendEvent(window_, event);
-      break;
-    default:
-      break;
-  }
-  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace ui

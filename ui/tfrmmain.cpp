@@ -77,10 +77,11 @@ void Tfrmmain::buildFeedback() {
 void Tfrmmain::FormCreate() {
   setAcceptDrops(true);
   // The editors take dragged text as editors do, but files go to the window.
-  auto* fileDrops = new FileDropRouter(this);
   for (QAbstractScrollArea* editor : std::initializer_list<QAbstractScrollArea*>{syndtr1, redt1}) {
-    fileDrops->route(editor);
-    fileDrops->route(editor->viewport());
+    for (QWidget* part : {static_cast<QWidget*>(editor), editor->viewport()}) {
+      part->setAcceptDrops(true);
+      part->installEventFilter(this);
+    }
   }
   translation->navigateWithoutWaiting(translation->translator2Host());
   CurrentFile = programFolder_ + QStringLiteral("introduce.pdf");
@@ -165,24 +166,56 @@ void Tfrmmain::foxRsdk1OpenDocument(const QString& FilePath) {
 }
 
 void Tfrmmain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!AcceptFilesAsCopy(event)) return;
-  dropOverlay_->showFor(QFileInfo(LocalFiles(event->mimeData()).first()).fileName());
+  draggedFiles_ = LocalFiles(event->mimeData());
+  if (draggedFiles_.isEmpty() || !AcceptAsCopy(event)) {
+    draggedFiles_.clear();
+    event->ignore();
+    return;
+  }
+  dropOverlay_->showFor(QFileInfo(draggedFiles_.first()).fileName());
 }
 
 void Tfrmmain::dragLeaveEvent(QDragLeaveEvent* event) {
   dropOverlay_->hide();
+  draggedFiles_.clear();
   QMainWindow::dragLeaveEvent(event);
 }
 
-void Tfrmmain::dragMoveEvent(QDragMoveEvent* event) { AcceptFilesAsCopy(event); }
+void Tfrmmain::dragMoveEvent(QDragMoveEvent* event) {
+  if (draggedFiles_.isEmpty())
+    event->ignore();
+  else
+    AcceptAsCopy(event);
+}
 
 void Tfrmmain::dropEvent(QDropEvent* event) {
   dropOverlay_->hide();
-  if (!AcceptFilesAsCopy(event)) return;
-  const QStringList paths = LocalFiles(event->mimeData());
+  // Some sources cannot hand their data over again at the drop (seen with a
+  // drag between two programs under X); the files are those of the drag
+  // that entered.
+  QStringList paths = LocalFiles(event->mimeData());
+  if (paths.isEmpty()) paths = draggedFiles_;
+  draggedFiles_.clear();
+  if (paths.isEmpty() || !AcceptAsCopy(event)) return;
   // The drop is answered first; the submission waits for pages afterwards.
   QMetaObject::invokeMethod(
       this, [this, paths] { translation->dropFiles(paths); }, Qt::QueuedConnection);
+}
+
+bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
+  // A file dragged over an editor is the window's drop.
+  const bool fileDropHere = event->type() == QEvent::Drop && !draggedFiles_.isEmpty();
+  if (IsFileDrag(event) || fileDropHere) {
+    if (event->type() == QEvent::DragEnter) dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+    if (event->type() == QEvent::DragMove) dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+    if (event->type() == QEvent::Drop) dropEvent(static_cast<QDropEvent*>(event));
+    return true;
+  }
+  if (event->type() == QEvent::DragLeave) {
+    dropOverlay_->hide();
+    draggedFiles_.clear();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void Tfrmmain::closeEvent(QCloseEvent* event) {

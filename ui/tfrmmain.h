@@ -85,6 +85,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildComponents();
@@ -114,6 +115,8 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   std::unique_ptr<ProgressPdfSource> pdfProgress_;
   WorkStatus* workStatus_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
+  // The files of the drag that is over the window, from its entry.
+  QStringList draggedFiles_;
 };
 
 }  // namespace ui

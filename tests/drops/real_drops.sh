@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Real drags onto the real window under Xvfb: a drag-source program is
+# pressed, moved in steps by xdotool and released over a part of Quorvel's
+# window; the fake services tell what reached translator 1's page, and the
+# drag source tells what action the window answered.
+#
+#   real_drops.sh QUORVEL DRAG_SOURCE FAKE_SERVICES_SCRIPT
+# REAL_DROPS_WORK=<folder> keeps the logs of the programs there.
+set -uo pipefail
+quorvel=$1 drag_source=$2 services=$3
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "real_drops: $tool is missing (scripts/install-deps.sh)"; exit 1; }
+done
+
+work=${REAL_DROPS_WORK:-$(mktemp -d)}
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  [ -n "${REAL_DROPS_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "real_drops: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display") QT_QPA_PLATFORM=xcb QUORVEL_AUTOMATION=1
+
+coproc FAKE { exec python3 "$services" --exit-on-stdin-eof; }
+pids+=("$FAKE_PID")
+read -r -t 20 ports <&"${FAKE[0]}" || { echo "real_drops: the fake services did not start"; exit 1; }
+port() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$ports" "$1"; }
+for n in 1 2 3; do export QUORVEL_TRANSLATOR${n}_URL=http://127.0.0.1:$(port translator$n); done
+log_url=$QUORVEL_TRANSLATOR1_URL/log
+
+# What translator 1's page was given, one text per line ("" when nothing).
+typed() {
+  python3 - "$log_url" <<'PY'
+import json, sys, urllib.request
+entries = json.load(urllib.request.urlopen(sys.argv[1], timeout=5))
+print("\n".join(e["text"].strip() for e in entries if e.get("event") == "click" and e.get("id") == "translateBtn"))
+PY
+}
+
+window_of() {  # the id of the visible window named exactly $1
+  local id=""
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$id" ] && break
+    sleep 0.2
+  done
+  echo "$id"
+}
+
+printf 'hello world' >"$work/dropped note.txt"
+failures=0
+
+# One drag: the source's arguments, the target point in the window (fractions
+# of its width and height), the action the source must hear, what the page
+# must be given.
+drag_case() {
+  local name=$1 fx=$2 fy=$3 want_action=$4 want_typed=$5
+  shift 5
+  python3 -c "import urllib.request; urllib.request.urlopen('$QUORVEL_TRANSLATOR1_URL/reset', timeout=5)"
+  "$quorvel" >"$work/quorvel.log" 2>&1 &
+  local qpid=$!
+  local win
+  win=$(window_of Quorvel)
+  [ -n "$win" ] || { cat "$work/quorvel.log"; echo "FAIL $name: the window did not appear"; failures=$((failures + 1)); kill $qpid; return; }
+  sleep 2  # the viewer and the first pages settle
+  "$drag_source" "$@" >"$work/source.log" 2>&1 &
+  local spid=$!
+  local src
+  src=$(window_of drag-source)
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  local tx=$((X + WIDTH * fx / 100)) ty=$((Y + HEIGHT * fy / 100))
+  xdotool mousemove 50 45; sleep 0.3
+  xdotool mousedown 1; sleep 0.2
+  for i in $(seq 1 25); do
+    xdotool mousemove $((50 + (tx - 50) * i / 25)) $((45 + (ty - 45) * i / 25))
+    sleep 0.04
+  done
+  sleep 0.5
+  xdotool mouseup 1
+  for _ in $(seq 50); do kill -0 $spid 2>/dev/null || break; sleep 0.1; done
+  local action
+  action=$(sed -n 's/^result: //p' "$work/source.log")
+  # Give the window time to send what it took (or to send nothing).
+  local got=""
+  for _ in $(seq 40); do got=$(typed); [ -n "$got" ] && break; sleep 0.25; done
+  [ -n "$want_typed" ] || { sleep 2; got=$(typed); }
+  kill $qpid $spid 2>/dev/null; wait $qpid $spid 2>/dev/null
+  if [ "$action" = "$want_action" ] && [ "$got" = "$want_typed" ]; then
+    echo "PASS $name: action $action, page given '$got'"
+  else
+    echo "FAIL $name: action '$action' (want $want_action), page given '$got' (want '$want_typed')"
+    sed -n '1,20p' "$work/quorvel.log"
+    failures=$((failures + 1))
+  fi
+}
+
+note="$work/dropped note.txt"
+drag_case "file on the result editor" 80 55 copy "hello world" --file "$note"
+drag_case "file on the PDF viewer" 30 55 copy "hello world" --file "$note"
+drag_case "file on the hint label" 20 3 copy "hello world" --file "$note"
+drag_case "file offered as a move is copied" 80 55 copy "hello world" --file "$note" --propose move
+drag_case "text on the result editor stays text" 80 55 copy "" --text "some words"
+[ -f "$note" ] || { echo "FAIL the dropped file is gone"; failures=$((failures + 1)); }
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
