@@ -57,7 +57,7 @@ failures=0
 
 # One drag: the source's arguments, the target point in the window (fractions
 # of its width and height), the action the source must hear, what the page
-# must be given.
+# must be given; WANT_MESSAGE, when set, starts the message box it must show.
 drag_case() {
   local name=$1 fx=$2 fy=$3 want_action=$4 want_typed=$5
   shift 5
@@ -90,7 +90,12 @@ drag_case() {
   for _ in $(seq 40); do got=$(typed); [ -n "$got" ] && break; sleep 0.25; done
   [ -n "$want_typed" ] || { sleep 2; got=$(typed); }
   kill $qpid $spid 2>/dev/null; wait $qpid $spid 2>/dev/null
-  if [ "$action" = "$want_action" ] && [ "$got" = "$want_typed" ]; then
+  local message_ok=1
+  if [ -n "${WANT_MESSAGE:-}" ] && ! grep -q "^message-box: Quorvel: ${WANT_MESSAGE}" "$work/quorvel.log"; then
+    message_ok=0
+    echo "no message box '${WANT_MESSAGE}'"
+  fi
+  if [ "$action" = "$want_action" ] && [ "$got" = "$want_typed" ] && [ $message_ok = 1 ]; then
     echo "PASS $name: action $action, page given '$got'"
   else
     echo "FAIL $name: action '$action' (want $want_action), page given '$got' (want '$want_typed')"
@@ -105,6 +110,9 @@ drag_case "file on the PDF viewer" 30 55 copy "hello world" --file "$note"
 drag_case "file on the hint label" 20 3 copy "hello world" --file "$note"
 drag_case "file offered as a move is copied" 80 55 copy "hello world" --file "$note" --propose move
 drag_case "text on the result editor stays text" 80 55 copy "" --text "some words"
+: >"$work/empty.pdf"
+WANT_MESSAGE="不是有效的PDF文件：$work/empty.pdf（文件是空的）" \
+  drag_case "empty PDF is reported" 80 55 copy "" --file "$work/empty.pdf"
 [ -f "$note" ] || { echo "FAIL the dropped file is gone"; failures=$((failures + 1)); }
 
 echo "$failures failed"
