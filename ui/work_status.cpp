@@ -8,12 +8,18 @@ namespace ui {
 
 namespace {
 constexpr qint64 kAwaitLimitMs = 60000;
+// Each redraw of the line goes through the compositor of the whole window
+// (the browser in it is drawn by GL): the seconds count one by one at
+// first, then in steps of five.
+constexpr qint64 kFineCountMs = 10000;
+constexpr int kFineTickMs = 1000;
+constexpr int kCoarseTickMs = 5000;
 }
 
 WorkStatus::WorkStatus(QStatusBar* bar) : QObject(bar), label_(new QLabel(bar)) {
   label_->setObjectName(QStringLiteral("workStatus"));
   bar->addWidget(label_, 1);
-  ticker_.setInterval(1000);
+  ticker_.setInterval(kFineTickMs);
   connect(&ticker_, &QTimer::timeout, this, &WorkStatus::refresh);
 }
 
@@ -57,6 +63,8 @@ void WorkStatus::setAwaitingResult(bool awaiting) {
 void WorkStatus::setStep(const QString& step) {
   step_ = step;
   stepClock_.start();
+  ticker_.setInterval(kFineTickMs);
+  if (ticker_.isActive()) ticker_.start();
   refresh();
 }
 
@@ -76,8 +84,9 @@ void WorkStatus::refresh() {
     label_->setText(busy_ ? QStringLiteral("正在工作…") : QString());
     return;
   }
-  const qint64 seconds = stepClock_.isValid() ? stepClock_.elapsed() / 1000 : 0;
-  label_->setText(QStringLiteral("%1 %2 秒").arg(step_).arg(seconds));
+  const qint64 elapsed = stepClock_.isValid() ? stepClock_.elapsed() : 0;
+  if (elapsed >= kFineCountMs && ticker_.interval() != kCoarseTickMs) ticker_.setInterval(kCoarseTickMs);
+  label_->setText(QStringLiteral("%1 %2 秒").arg(step_).arg(elapsed / 1000));
 }
 
 }  // namespace ui
