@@ -40,7 +40,7 @@ int RunQuorvel(int argc, char** argv) {
 
   std::unique_ptr<QWidget> frmmain;
   try {
-    frmmain = ui::CreateMainWindow();
+    frmmain = ui::CreateMainWindow(ProgramFolder());
   } catch (const std::exception& e) {
     QuorvelApplication::ReportException(QString::fromUtf8(e.what()));
     return kStartupFailure;

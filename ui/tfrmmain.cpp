@@ -14,7 +14,6 @@
 
 #include "app/message_box.h"
 #include "app/quorvel_application.h"
-#include "app/viewer_registration.h"
 #include "text/document_reader.h"
 #include "text/text.h"
 #include "ui/drop_overlay.h"
@@ -223,8 +222,8 @@ void Tfrmmain::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
-std::unique_ptr<QWidget> CreateMainWindow() {
-  return std::make_unique<Tfrmmain>(app::ProgramFolder());
+std::unique_ptr<QWidget> CreateMainWindow(const QString& programFolder) {
+  return std::make_unique<Tfrmmain>(programFolder);
 }
 
 }  // namespace ui

@@ -6,8 +6,9 @@
 
 namespace ui {
 
-// Builds the main window `frmmain`. Throws std::exception when the PDF viewer
-// control cannot be created.
-std::unique_ptr<QWidget> CreateMainWindow();
+// Builds the main window `frmmain`; `programFolder` (ending with a separator)
+// holds "introduce.pdf". Throws std::exception when the PDF viewer control
+// cannot be created.
+std::unique_ptr<QWidget> CreateMainWindow(const QString& programFolder);
 
 }  // namespace ui
