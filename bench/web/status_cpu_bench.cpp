@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fake services: %s\n", qPrintable(services.error()));
     return 1;
   }
-  for (int n = 1; n <= 3; ++n)
-    qputenv(QStringLiteral("QUORVEL_TRANSLATOR%1_URL").arg(n).toUtf8(), services.root(n).toString().toUtf8());
+  services.exportRoots();
   qputenv("QUORVEL_PAGE_TIMEOUT_MS", "600000");
   // The result comes long after every phase has ended.
   services.control(1, QUrlQuery{{QStringLiteral("delay"), QStringLiteral("600000")}});

@@ -105,9 +105,7 @@ class HostilePagesTest : public QObject {
   QTemporaryDir programFolder_;
 
   void pointAtServices() {
-    qputenv("QUORVEL_TRANSLATOR1_URL", services_.root(1).toString().toUtf8());
-    qputenv("QUORVEL_TRANSLATOR2_URL", services_.root(2).toString().toUtf8());
-    qputenv("QUORVEL_TRANSLATOR3_URL", services_.root(3).toString().toUtf8());
+    services_.exportRoots();
   }
 
  private slots:

@@ -47,9 +47,7 @@ class WindowFaultsTest : public QObject {
     const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
     QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
     QVERIFY2(services_.start(), qPrintable(services_.error()));
-    qputenv("QUORVEL_TRANSLATOR1_URL", services_.root(1).toString().toUtf8());
-    qputenv("QUORVEL_TRANSLATOR2_URL", services_.root(2).toString().toUtf8());
-    qputenv("QUORVEL_TRANSLATOR3_URL", services_.root(3).toString().toUtf8());
+    services_.exportRoots();
     qputenv("QUORVEL_PAGE_TIMEOUT_MS", QByteArray::number(kPageTimeoutMs));
     // Notices go to standard output instead of waiting for a click.
     qputenv("QUORVEL_AUTOMATION", "1");

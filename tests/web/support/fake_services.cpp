@@ -43,6 +43,11 @@ QUrl FakeServices::root(int translator) const {
   return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(ports_[translator - 1]));
 }
 
+void FakeServices::exportRoots() const {
+  for (int n = 1; n <= 3; ++n)
+    qputenv(QStringLiteral("QUORVEL_TRANSLATOR%1_URL").arg(n).toUtf8(), root(n).toString().toUtf8());
+}
+
 QUrl FakeServices::url(int translator, const QString& pathAndQuery) const {
   return root(translator).resolved(QUrl(pathAndQuery));
 }

@@ -22,6 +22,8 @@ class FakeServices {
 
   // Service root "http://127.0.0.1:port" of translator 1, 2 or 3.
   QUrl root(int translator) const;
+  // Points QUORVEL_TRANSLATOR{1,2,3}_URL at the services, for a window built next.
+  void exportRoots() const;
   QUrl url(int translator, const QString& pathAndQuery) const;
 
   // delay=<ms>, mode=normal|missing|never|stall|chunked, result=<text>, chunk_ms=<ms>.
