@@ -26,6 +26,25 @@ void QuitOnceShown(QWidget& window) {
   });
 }
 
+// The file named on the command line ("Open with" from a file manager): the
+// first argument that is not an option, or the one after "--".
+QString FileArgument(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == u"--") return arguments.value(i + 1);
+    if (!arguments[i].startsWith(u'-')) return arguments[i];
+  }
+  return {};
+}
+
+// Takes the file as a drop once the window is up; a failure reaches the
+// exception report as a bad drop does.
+void OpenFileArgument(QWidget& window, const QStringList& arguments) {
+  const QString file = FileArgument(arguments);
+  if (file.isEmpty()) return;
+  const QString path = QFileInfo(file).absoluteFilePath();
+  QTimer::singleShot(0, &window, [&window, path] { ui::DropFilesOn(window, {path}); });
+}
+
 }  // namespace
 
 int RunQuorvel(int argc, char** argv) {
@@ -47,6 +66,7 @@ int RunQuorvel(int argc, char** argv) {
   }
   frmmain->show();
   QuitOnceShown(*frmmain);
+  OpenFileArgument(*frmmain, application.arguments());
   return application.exec();
 }
 

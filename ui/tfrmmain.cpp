@@ -226,4 +226,10 @@ std::unique_ptr<QWidget> CreateMainWindow(const QString& programFolder) {
   return std::make_unique<Tfrmmain>(programFolder);
 }
 
+void Tfrmmain::openFiles(const QStringList& paths) { translation->dropFiles(paths); }
+
+void DropFilesOn(QWidget& mainWindow, const QStringList& paths) {
+  if (auto* window = qobject_cast<Tfrmmain*>(&mainWindow)) window->openFiles(paths);
+}
+
 }  // namespace ui

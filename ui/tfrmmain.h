@@ -79,6 +79,9 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void N11Click();
   void N14Click();
 
+  // Files handed to the program: taken as a drop on the window.
+  void openFiles(const QStringList& paths);
+
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

@@ -11,4 +11,8 @@ namespace ui {
 // cannot be created.
 std::unique_ptr<QWidget> CreateMainWindow(const QString& programFolder);
 
+// Takes `paths` into the main window as if they had been dropped on it (only
+// the first counts). A document that cannot be read throws, as a drop does.
+void DropFilesOn(QWidget& mainWindow, const QStringList& paths);
+
 }  // namespace ui

@@ -69,7 +69,7 @@ check "bin/quorvel resolves to the installed program" \
 
 desktop=$root/usr/share/applications/quorvel.desktop
 check "desktop file installed" test -s "$desktop"
-check "desktop file starts the program by name" grep -qx 'Exec=quorvel' "$desktop"
+check "desktop file starts the program by name with the file" grep -qx 'Exec=quorvel %f' "$desktop"
 check "desktop file has a Chinese name" grep -qx 'Name\[zh_CN\]=Quorvel 文档翻译' "$desktop"
 check "desktop file accepts PDF, TXT and RTF" \
   grep -qx 'MimeType=application/pdf;text/plain;application/rtf;text/rtf;' "$desktop"
