@@ -47,4 +47,11 @@ QString ExtractPdfText(PdfTextSource& source);
 // the cause read off the file (missing, empty, not a PDF, password, damaged).
 QString PdfOpenFailure(const QString& path);
 
+// Where a translation is saved by default: "<document's base name>_译文.txt"
+// beside the document, or "译文.txt" in the home folder without one.
+QString DefaultResultPath(const QString& documentPath, const QString& homeFolder);
+// Writes the text as UTF-8 with CR LF line ends, atomically: on failure the
+// file is as it was and *error says why, in Chinese.
+bool SaveTextWithCrLf(const QString& path, const QString& text, QString* error);
+
 }  // namespace text

@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QStatusBar>
@@ -150,6 +152,23 @@ void Tfrmmain::N16Click() {
   const QString current = paneText();
   if (text::IsBlank(current)) return;
   SetPanePlainText(*redt1, text::ReflowText(current));
+}
+
+// --- saving -------------------------------------------------------------------
+
+void Tfrmmain::saveResultClick() {
+  const QString suggested = text::DefaultResultPath(
+      QFileInfo::exists(CurrentFile) ? CurrentFile : QString(), QDir::homePath());
+  const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存译文"), suggested,
+                                                    QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+  if (!path.isEmpty()) saveResultTo(path);
+}
+
+bool Tfrmmain::saveResultTo(const QString& path) {
+  QString error;
+  if (text::SaveTextWithCrLf(path, resultText(), &error)) return true;
+  showNotice(error);
+  return false;
 }
 
 void Tfrmmain::N13Click() { translation->N13Click(); }

@@ -78,6 +78,10 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void N10Click();
   void N11Click();
   void N14Click();
+  // "保存译文…": asks where, then writes the result editor's text.
+  void saveResultClick();
+  // Writes the result editor's text to `path`; a failure is shown as a notice.
+  bool saveResultTo(const QString& path);
 
   // Files handed to the program: taken as a drop on the window.
   void openFiles(const QStringList& paths);

@@ -1,6 +1,8 @@
 // Building the components and menus of the main window.
 
+#include <QAction>
 #include <QFont>
+#include <QKeySequence>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QIcon>
@@ -181,7 +183,15 @@ void Tfrmmain::buildMenus() {
                    {"N18", "自动翻译1 (带原文)", &Tfrmmain::N18Click},
                    {"N17", "自动翻译1 (无原文)", &Tfrmmain::N17Click},
                    {"N1", "翻译2 英文-中文", &Tfrmmain::btn2Click},
-                   {"N6", "翻译2 中文-英文", &Tfrmmain::N6Click}});
+                   {"N6", "翻译2 中文-英文", &Tfrmmain::N6Click},
+                   {"N21", "-", nullptr},
+                   {"NSave", "保存译文…", &Tfrmmain::saveResultClick}});
+  // Ctrl+S anywhere in the window, as in any editor.
+  if (QAction* save = pm1->findChild<QAction*>(QStringLiteral("NSave"))) {
+    save->setShortcut(QKeySequence::Save);
+    save->setShortcutContext(Qt::WindowShortcut);
+    addAction(save);
+  }
   connect(btn2, &QPushButton::clicked, this, &Tfrmmain::btn2Click);
 
   pm2 = BuildMenu(this, "pm2",

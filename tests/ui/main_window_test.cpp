@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QWebEngineView>
+#include <unistd.h>
 
 #include "app/viewer_registration.h"
 #include "tests/support/local_http_server.h"
+#include "text/text.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
@@ -114,7 +116,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(MenuEntries(pm1),
              (QStringList{"N5|复制|1", "N4|粘贴|1", "N2|全选|1", "N3|清空|1", "N19|-|1",
                           "N18|自动翻译1 (带原文)|1", "N17|自动翻译1 (无原文)|1",
-                          "N1|翻译2 英文-中文|1", "N6|翻译2 中文-英文|1"}));
+                          "N1|翻译2 英文-中文|1", "N6|翻译2 中文-英文|1", "N21|-|1", "NSave|保存译文…|1"}));
     QCOMPARE(MenuEntries(pm2),
              (QStringList{"N8|复制|1", "N9|粘贴|1", "N7|全选|1", "N20|清空|1", "N16|整理断句|1",
                           "N15|-|1", "N13|自动翻译1 (带原文)|1", "N12|自动翻译1 (无原文)|1",
@@ -222,6 +224,72 @@ class MainWindowTest : public QObject {
     const QString result = QStringLiteral("前面") + QChar(0) + QStringLiteral("后面的文字也在");
     window->putResult(result);
     QCOMPARE(window->resultText(), QStringLiteral("前面␀后面的文字也在"));
+  }
+
+  void saveResult() {
+    auto window = makeWindow();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc_译文.txt"));
+    window->putResult(QStringLiteral("第一行\r\n第二行 ✓\nthird\rfourth"));
+    QVERIFY(window->saveResultTo(path));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QStringLiteral("第一行\r\n第二行 ✓\r\nthird\r\nfourth").toUtf8());
+    // Ctrl+S is the menu entry's shortcut.
+    auto* save = window->findChild<QMenu*>(QStringLiteral("pm1"))->findChild<QAction*>(QStringLiteral("NSave"));
+    QVERIFY(save && save->shortcut() == QKeySequence(QKeySequence::Save));
+    QVERIFY(window->actions().contains(save));
+  }
+
+  void failedSaveLosesNothing_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("folder is a file") << false;
+  }
+
+  void failedSaveLosesNothing() {
+    QFETCH(bool, readOnlyFolder);
+    if (readOnlyFolder && geteuid() == 0) QSKIP("root writes into any folder");
+    auto window = makeWindow();
+    QTemporaryDir dir;
+    const QString old = dir.filePath(QStringLiteral("old.txt"));
+    {
+      QFile file(old);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("old");
+    }
+    const QString target = readOnlyFolder ? old : old + QStringLiteral("/new.txt");
+    if (readOnlyFolder) QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    qputenv("QUORVEL_AUTOMATION", "1");  // the notice is printed, not shown
+    window->putResult(QStringLiteral("新的译文"));
+    QVERIFY(!window->saveResultTo(target));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile file(old);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.txt")});
+    QCOMPARE(window->resultText(), QStringLiteral("新的译文"));
+    QString error;
+    QVERIFY(!text::SaveTextWithCrLf(target, QStringLiteral("x"), &error));
+    QCOMPARE(error, QStringLiteral("无法保存译文：%1（%2）")
+                        .arg(QDir::toNativeSeparators(target),
+                             readOnlyFolder ? QStringLiteral("没有写入该文件夹的权限") : QStringLiteral("所在的文件夹不存在")));
+  }
+
+  void defaultSaveName_data() {
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("expected");
+    const QString here = QDir::tempPath();
+    QTest::newRow("beside the document") << here + "/报告 1.pdf" << here + "/报告 1_译文.txt";
+    QTest::newRow("two dots") << here + "/a.b.txt" << here + "/a.b_译文.txt";
+    QTest::newRow("no document") << QString() << "/home/u/译文.txt";
+    QTest::newRow("folder gone") << "/no/such/folder/x.pdf" << "/home/u/x_译文.txt";
+  }
+
+  void defaultSaveName() {
+    QFETCH(QString, document);
+    QFETCH(QString, expected);
+    QCOMPARE(text::DefaultResultPath(document, QStringLiteral("/home/u")), expected);
   }
 
   void paneCommands() {
