@@ -87,8 +87,12 @@ drag_case() {
   action=$(sed -n 's/^result: //p' "$work/source.log")
   # Give the window time to send what it took (or to send nothing).
   local got=""
-  for _ in $(seq 120); do got=$(typed); [ -n "$got" ] && break; sleep 0.25; done
-  [ -n "$want_typed" ] || { sleep 2; got=$(typed); }
+  if [ -n "$want_typed" ]; then
+    for _ in $(seq 120); do got=$(typed); [ -n "$got" ] && break; sleep 0.25; done
+  else
+    sleep 4
+    got=$(typed)
+  fi
   kill $qpid $spid 2>/dev/null; wait $qpid $spid 2>/dev/null
   local message_ok=1
   if [ -n "${WANT_MESSAGE:-}" ] && ! grep -q "^message-box: Quorvel: ${WANT_MESSAGE}" "$work/quorvel.log"; then
