@@ -89,6 +89,11 @@ drag_case() {
   local got=""
   if [ -n "$want_typed" ]; then
     for _ in $(seq 120); do got=$(typed); [ -n "$got" ] && break; sleep 0.25; done
+  elif [ -n "${WANT_MESSAGE:-}" ]; then
+    # A busy machine may take a while; the message comes once the drop is taken.
+    for _ in $(seq 120); do grep -q "^message-box: Quorvel: ${WANT_MESSAGE}" "$work/quorvel.log" && break; sleep 0.25; done
+    sleep 1
+    got=$(typed)
   else
     sleep 4
     got=$(typed)
