@@ -28,7 +28,7 @@ Translation::Translation(TranslationHost& host, QWebEngineView* wb1,
 }
 
 void Translation::reportStep() {
-  if (commandDepth_ == 0) return;
+  if (!commandRunning_) return;
   if (driver_->activeWaits() == 0) {
     lastStep_.clear();
     emit statusChanged(QString());
@@ -133,19 +133,19 @@ void Translation::run(Command command) {
     host_.showNotice(QString::fromUtf16(kBusyCommandNotice));
     return;
   }
-  struct Depth {
+  struct Running {
     Translation& t;
     const int submissionsBefore;
-    explicit Depth(Translation& owner) : t(owner), submissionsBefore(owner.translators_->submissions()) {
-      ++t.commandDepth_;
+    explicit Running(Translation& owner) : t(owner), submissionsBefore(owner.translators_->submissions()) {
+      t.commandRunning_ = true;
       emit t.busyChanged(true);
     }
-    ~Depth() {
-      --t.commandDepth_;
+    ~Running() {
+      t.commandRunning_ = false;
       t.lastCommandSubmitted_ = t.translators_->submissions() != submissionsBefore;
       emit t.busyChanged(false);
     }
-  } depth(*this);
+  } running(*this);
   try {
     command();
   } catch (const Cancelled&) {
@@ -158,6 +158,6 @@ void Translation::shutdown() {
   driver_->shutdown();
 }
 
-bool Translation::isBusy() const { return commandDepth_ > 0; }
+bool Translation::isBusy() const { return commandRunning_; }
 
 }  // namespace web

@@ -86,7 +86,7 @@ class Translation : public QObject {
   std::unique_ptr<Translators> translators_;
   ResultCollector* collector_;  // a child: its timer lives on this object's thread
   std::unique_ptr<DocumentIntake> intake_;
-  int commandDepth_ = 0;
+  bool commandRunning_ = false;  // commands never nest: a second one is refused
   bool lastCommandSubmitted_ = false;
   QString lastStep_;
 };
