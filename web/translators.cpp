@@ -19,20 +19,6 @@ QUrl PathOf(const QUrl& root, const QString& fragment = {}) {
 
 }  // namespace
 
-qsizetype CodePointCount(const QString& text) {
-  qsizetype count = 0;
-  for (qsizetype i = 0; i < text.size(); ++i, ++count)
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-  return count;
-}
-
-QString FirstCodePoints(const QString& text, qsizetype count) {
-  qsizetype i = 0;
-  for (qsizetype n = 0; n < count && i < text.size(); ++n, ++i)
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-  return text.left(i);
-}
-
 Translators::Translators(TranslationHost& host, PageDriver& driver, const ServiceSettings& settings)
     : host_(host), driver_(driver), settings_(settings) {}
 
@@ -59,9 +45,9 @@ void Translators::guarded(Steps steps) {
 
 void Translators::SubmitToTranslator1(QString text, bool withSourceText) {
   if (text::IsBlank(text)) return;
-  if (CodePointCount(text) > kTranslator1Limit) {
+  if (text::CodePointCount(text) > kTranslator1Limit) {
     host_.showNotice(QString::fromUtf16(kTooLongNotice));
-    text = FirstCodePoints(text, kTranslator1Kept);
+    text = text::FirstCodePoints(text, kTranslator1Kept);
   }
   driver_.NavigateAndWait(translator1Address());
   host_.clearResult();

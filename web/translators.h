@@ -24,10 +24,6 @@ inline constexpr qsizetype kTranslator1Kept = 18000;
 
 enum class Direction { EnglishToChinese, ChineseToEnglish };
 
-// Code points of the text; a surrogate pair counts once.
-qsizetype CodePointCount(const QString& text);
-// The first `count` code points; a surrogate pair is never split.
-QString FirstCodePoints(const QString& text, qsizetype count);
 
 class Translators {
  public:
