@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -70,6 +71,12 @@ void Tfrmmain::buildFeedback() {
       workStatus_->setAwaitingResult(false);
   });
   connect(translation, &web::Translation::statusChanged, workStatus_, &WorkStatus::setStep);
+  // The stop entries work only while a whole document is translated.
+  connect(translation, &web::Translation::busyChanged, this, [this] {
+    for (const char* stop : {"N24", "N27"})
+      if (QAction* action = findChild<QAction*>(QLatin1String(stop)))
+        action->setEnabled(translation->isTranslatingWholeDocument());
+  });
   pdfProgress_ = std::make_unique<ProgressPdfSource>(
       *foxRsdk1, [this](int page, int pages) { workStatus_->showPageProgress(page, pages); });
   dropOverlay_ = new DropOverlay(centralWidget());
@@ -114,6 +121,8 @@ bool Tfrmmain::loadResultLines(const QString& path, QString* error) {
   return true;
 }
 
+void Tfrmmain::appendResult(const QString& text) { syndtr1->appendText(text); }
+
 QString Tfrmmain::paneText() const { return text::DocumentPlainText(*redt1->document()); }
 
 bool Tfrmmain::loadPane(const QString& path, QString* error) {
@@ -152,6 +161,22 @@ void Tfrmmain::N16Click() {
   const QString current = paneText();
   if (text::IsBlank(current)) return;
   SetPanePlainText(*redt1, text::ReflowText(current));
+}
+
+// --- whole document -------------------------------------------------------------
+
+void Tfrmmain::wholeEnglishToChineseClick() {
+  translation->setWholeDocumentWithSource(withSourceAction_->isChecked());
+  translation->translateWholeDocument(web::Direction::EnglishToChinese);
+}
+
+void Tfrmmain::wholeChineseToEnglishClick() {
+  translation->setWholeDocumentWithSource(withSourceAction_->isChecked());
+  translation->translateWholeDocument(web::Direction::ChineseToEnglish);
+}
+
+void Tfrmmain::stopWholeDocumentClick() {
+  if (translation->isTranslatingWholeDocument()) translation->stopWholeDocument();
 }
 
 // --- saving -------------------------------------------------------------------
@@ -221,6 +246,13 @@ void Tfrmmain::dropEvent(QDropEvent* event) {
 }
 
 bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
+  // The editors take Esc for themselves; during a whole-document run it stops the run.
+  if (event->type() == QEvent::ShortcutOverride && translation->isTranslatingWholeDocument() &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    stopWholeDocumentClick();
+    event->accept();
+    return true;
+  }
   // A file dragged over an editor is the window's drop.
   const bool fileDropHere = event->type() == QEvent::Drop && !draggedFiles_.isEmpty();
   if (IsFileDrag(event) || fileDropHere) {

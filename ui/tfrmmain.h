@@ -46,6 +46,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void clearResult() override;
   void putResult(const QString& text) override;
   bool loadResultLines(const QString& path, QString* error) override;
+  void appendResult(const QString& text) override;
   QString paneText() const override;
   bool loadPane(const QString& path, QString* error) override;
   void showDocumentTab(int index) override;
@@ -78,6 +79,10 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void N10Click();
   void N11Click();
   void N14Click();
+  // Whole-document translation.
+  void wholeEnglishToChineseClick();
+  void wholeChineseToEnglishClick();
+  void stopWholeDocumentClick();
   // "保存译文…": asks where, then writes the result editor's text.
   void saveResultClick();
   // Writes the result editor's text to `path`; a failure is shown as a notice.
@@ -100,6 +105,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void FormCreate();
   void foxRsdk1OpenDocument(const QString& FilePath);
   void buildFeedback();
+  void buildWholeDocumentActions();
 
   const QString programFolder_;
   QString CurrentFile;
@@ -122,6 +128,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   std::unique_ptr<ProgressPdfSource> pdfProgress_;
   WorkStatus* workStatus_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
+  QAction* withSourceAction_ = nullptr;
   // The files of the drag that is over the window, from its entry.
   QStringList draggedFiles_;
 };

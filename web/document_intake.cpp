@@ -23,7 +23,7 @@ void DocumentIntake::WMDropFiles(const QStringList& paths) {
 void DocumentIntake::dropPdf(const QString& path) {
   // A file the viewer cannot open is reported, not sent as an empty text.
   if (!host_.openInViewer(path)) throw DocumentError(text::PdfOpenFailure(path));
-  const QString text = text::ExtractPdfText(host_.pdfSource());
+  const QString text = PdfTextForTranslator1(host_.pdfSource());
   host_.setActiveTranslator(0);
   translators_.SubmitToTranslator1(text, true);
   host_.showDocumentTab(1);
@@ -42,7 +42,7 @@ void DocumentIntake::dropOtherDocument(const QString& path) {
 void DocumentIntake::foxRsdk1OpenDocument(const QString& FilePath) {
   host_.setCurrentFile(FilePath);
   host_.setActiveTranslator(0);
-  translators_.SubmitToTranslator1(text::ExtractPdfText(host_.pdfSource()), true);
+  translators_.SubmitToTranslator1(PdfTextForTranslator1(host_.pdfSource()), true);
 }
 
 }  // namespace web

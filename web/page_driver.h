@@ -60,6 +60,9 @@ class PageDriver : public QObject {
   // it was last read: a look that costs next to nothing on the page.
   std::optional<QString> ReadElementTextIfChanged(const QString& id);
 
+  // Lets the event loop run for `ms` milliseconds; throws Cancelled on shutdown.
+  void Pause(int ms);
+
   // Ends every wait at once; later waits fail at once.
   void shutdown();
   bool isShutDown() const { return shutDown_; }

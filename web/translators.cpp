@@ -19,6 +19,10 @@ QUrl PathOf(const QUrl& root, const QString& fragment = {}) {
 
 }  // namespace
 
+QString PdfTextForTranslator1(text::PdfTextSource& source) {
+  return text::ExtractPdfTextPrefix(source, kTranslator1Limit + 1);
+}
+
 Translators::Translators(TranslationHost& host, PageDriver& driver, const ServiceSettings& settings)
     : host_(host), driver_(driver), settings_(settings) {}
 
@@ -28,6 +32,14 @@ QUrl Translators::translator2Address(Direction direction) const {
   return PathOf(settings_.translator2Root, direction == Direction::EnglishToChinese
                                                ? QStringLiteral("en/zh-CN/")
                                                : QStringLiteral("zh-CN/en/"));
+}
+
+PartPage Translators::partPage(Direction direction) const {
+  if (direction == Direction::EnglishToChinese)
+    return {translator1Address(), QStringLiteral("inputText"), QStringLiteral("translateBtn"),
+            QStringLiteral("outputText")};
+  return {translator2Address(direction), QStringLiteral("source"), QStringLiteral("gt-submit"),
+          QStringLiteral("result_box")};
 }
 
 QUrl Translators::translator3Address() const { return PathOf(settings_.translator3Root); }

@@ -6,7 +6,12 @@
 #include <QString>
 #include <QUrl>
 
+#include "web/document_translation.h"
 #include "web/service_settings.h"
+
+namespace text {
+class PdfTextSource;
+}
 
 namespace web {
 
@@ -24,6 +29,10 @@ inline constexpr qsizetype kTranslator1Kept = 18000;
 
 enum class Direction { EnglishToChinese, ChineseToEnglish };
 
+// As much of a PDF's text as decides what translator 1 is sent and whether
+// the user is told it is too long: pages past that are not read.
+QString PdfTextForTranslator1(text::PdfTextSource& source);
+
 
 class Translators {
  public:
@@ -32,6 +41,9 @@ class Translators {
   QUrl translator1Address() const;
   QUrl translator2Address(Direction direction) const;
   QUrl translator3Address() const;
+  // Where whole-document parts go: translator 1 for English to Chinese,
+  // translator 2 for Chinese to English.
+  PartPage partPage(Direction direction) const;
 
   void SubmitToTranslator1(QString text, bool withSourceText);
   // The caller has already opened translator 2's page.
