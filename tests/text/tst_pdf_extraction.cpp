@@ -2,6 +2,7 @@
 // joining, radical repair and re-flow; with a recording source and with real
 // PDF files read through QPdfDocument.
 #include "pdf_fixtures.h"
+#include "text/document_parts.h"
 #include "text/text.h"
 
 #include <QTemporaryDir>
@@ -80,6 +81,8 @@ class PdfExtractionTest : public QObject {
   void realPdf();
   void noDocumentOpen();
   void documentWithoutPages();
+  void partsMakeTheWholeText_data();
+  void partsMakeTheWholeText();
   void prefixEqualsWholeText_data();
   void prefixEqualsWholeText();
 
@@ -239,4 +242,40 @@ void PdfExtractionTest::prefixEqualsWholeText() {
   QCOMPARE(Sent(prefix), Sent(wholeText));
   const auto pagesRead = early.calls.filter(QStringLiteral("pageText")).size();
   QCOMPARE(pagesRead == pages.size(), readsEveryPage);
+}
+
+// Parts handed out while pages are still unread join up to exactly the text
+// that reading every page gives, none longer than the limit, and the first
+// part comes before the last page is read.
+void PdfExtractionTest::partsMakeTheWholeText_data() {
+  QTest::addColumn<QStringList>("pages");
+  QTest::addColumn<int>("partLength");
+  const QString sentences = S(u"One sentence. Another one?\r\n\u4E2D\u6587\u3002\U00020000 x");
+  QTest::newRow("sentences over short pages") << Document(sentences, 997, 5 * kLimit) << 18000;
+  QTest::newRow("CR LF split across pages")
+      << Document(QStringLiteral("abcd\r\n"), 6 * 50 + 5, 3 * kLimit) << 7000;
+  QTest::newRow("words without sentence ends") << Document(QStringLiteral("lorem ipsum "), 3000, 2 * kLimit)
+                                               << 5000;
+  QTest::newRow("one long word per page")
+      << QStringList{QString(10000, u'a'), QString(10000, u'b'), QString(10000, u'c')} << 4000;
+}
+
+void PdfExtractionTest::partsMakeTheWholeText() {
+  QFETCH(QStringList, pages);
+  QFETCH(int, partLength);
+  RecordingSource whole(QStringLiteral("/d.pdf"), pages);
+  const QString wholeText = text::ExtractPdfText(whole);
+
+  RecordingSource lazy(QStringLiteral("/d.pdf"), pages);
+  text::DocumentParts parts(lazy, partLength);
+  QString part;
+  QVERIFY(parts.next(&part));
+  QVERIFY(lazy.calls.filter(QStringLiteral("pageText")).size() < pages.size());
+  QString joined = part;
+  while (parts.next(&part)) {
+    QVERIFY(text::CodePointCount(part) <= partLength);
+    joined += part;
+  }
+  QCOMPARE(joined, wholeText);
+  QCOMPARE(parts.estimatedTotal(), parts.taken());
 }
