@@ -22,7 +22,7 @@
 #include "ui/drop_overlay.h"
 #include "ui/file_drops.h"
 #include "ui/pane_document.h"
-#include "ui/progress_pdf_source.h"
+#include "ui/pdf_text_reading.h"
 #include "ui/work_status.h"
 #include "ui/result_editor.h"
 #include "viewer/viewer.h"
@@ -77,8 +77,9 @@ void Tfrmmain::buildFeedback() {
       if (QAction* action = findChild<QAction*>(QLatin1String(stop)))
         action->setEnabled(translation->isTranslatingWholeDocument());
   });
-  pdfProgress_ = std::make_unique<ProgressPdfSource>(
-      *foxRsdk1, [this](int page, int pages) { workStatus_->showPageProgress(page, pages); });
+  pdfReading_ = new PdfTextReading(
+      *foxRsdk1, [this](int page, int pages) { workStatus_->showPageProgress(page, pages); }, this);
+  connect(pdfReading_, &PdfTextReading::readingCut, this, &Tfrmmain::showNotice);
   dropOverlay_ = new DropOverlay(centralWidget());
 }
 
@@ -137,7 +138,7 @@ void Tfrmmain::showNotice(const QString& message) {
 
 bool Tfrmmain::openInViewer(const QString& path) { return foxRsdk1->OpenFile(path); }
 
-text::PdfTextSource& Tfrmmain::pdfSource() { return *pdfProgress_; }
+text::PdfTextSource& Tfrmmain::pdfSource() { return *pdfReading_; }
 
 // --- pm1 ----------------------------------------------------------------------
 
@@ -269,6 +270,7 @@ bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tfrmmain::closeEvent(QCloseEvent* event) {
+  pdfReading_->stop();
   translation->shutdown();
   QMainWindow::closeEvent(event);
 }

@@ -30,7 +30,7 @@ class Translation;
 namespace ui {
 
 class DropOverlay;
-class ProgressPdfSource;
+class PdfTextReading;
 class ResultEditor;
 class WorkStatus;
 
@@ -125,7 +125,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   QMenu* pm2 = nullptr;
   viewer::TFoxitReaderSDK* foxRsdk1 = nullptr;
   web::Translation* translation = nullptr;
-  std::unique_ptr<ProgressPdfSource> pdfProgress_;
+  PdfTextReading* pdfReading_ = nullptr;
   WorkStatus* workStatus_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
   QAction* withSourceAction_ = nullptr;
