@@ -31,6 +31,7 @@ namespace ui {
 
 class DropOverlay;
 class PdfTextReading;
+class DocumentLoading;
 class ResultEditor;
 class WorkStatus;
 
@@ -126,6 +127,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   viewer::TFoxitReaderSDK* foxRsdk1 = nullptr;
   web::Translation* translation = nullptr;
   PdfTextReading* pdfReading_ = nullptr;
+  DocumentLoading* documentLoading_ = nullptr;
   WorkStatus* workStatus_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
   QAction* withSourceAction_ = nullptr;
