@@ -7,6 +7,8 @@
 #   QUORVEL_BUILD_DIR   build folder holding bin/quorvel (default: build/)
 #   SCREENSHOT_PLAIN=1  only the window as it starts (introduce.pdf and the
 #                       start-up instructions), no fake services, no translation
+#   SCREENSHOT_MENU=1   after the translation, the result editor's context
+#                       menu open over the window (the whole screen is taken)
 # Needs: Xvfb, xdotool, ImageMagick (import), python3 (install-deps.sh has them).
 set -euo pipefail
 
@@ -63,7 +65,7 @@ EOF
 program=$work/program
 mkdir -p "$program" "$work/config" "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
-cp "$build/bin/quorvel" "$build/bin/FoxitReader_AX_Pro.ocx" "$program/"
+cp "$build/bin/quorvel" "$build/bin/FoxitReader_AX_Pro.ocx" "$build/bin/quorvel-pagetext" "$program/"
 if [ "${SCREENSHOT_PLAIN:-0}" = 1 ]; then
   cp "$build/bin/introduce.pdf" "$program/"
 else
@@ -128,5 +130,12 @@ EOF
 fi
 
 mkdir -p "$(dirname "$output")"
-import -window "$window" "$output"
+if [ "${SCREENSHOT_MENU:-0}" = 1 ]; then
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove --window "$window" $((WIDTH - 420)) 40 click 3
+  sleep 1
+  import -window root "$output"
+else
+  import -window "$window" "$output"
+fi
 echo "screenshot: wrote $output ($(stat -c %s "$output") bytes)"

@@ -14,6 +14,10 @@ bool EndsSentence(QChar c) {
   }
 }
 
+bool IsWideTerminator(QChar c) {
+  return c == u'\u3002' || c == u'\uFF1F' || c == u'\uFF01' || c == u'\uFF1B' || c == u'\u2026';
+}
+
 // Units of the longest start of `rest` with at most `max` code points.
 qsizetype UnitsFitting(QStringView rest, qsizetype max) {
   qsizetype i = 0;
@@ -29,6 +33,8 @@ qsizetype CutPoint(QStringView window) {
   for (qsizetype i = window.size(); i > 0; --i) {
     if (window[i - 1] == u'\n') return i;
     if (EndsSentence(window[i - 1]) && i < window.size() && window[i].isSpace()) return i + 1;
+    // A wide terminator needs no space after it; a full stop does (3.14).
+    if (IsWideTerminator(window[i - 1])) return i;
   }
   for (qsizetype i = window.size(); i > 0; --i)
     if (window[i - 1].isSpace()) return i;

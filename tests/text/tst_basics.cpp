@@ -17,6 +17,8 @@ class BasicsTest : public QObject {
   void gb18030ByteCount();
   void extension_data();
   void extension();
+  void splitIntoParts_data();
+  void splitIntoParts();
 };
 
 void BasicsTest::trim_data() {
@@ -102,6 +104,38 @@ void BasicsTest::extension() {
   QFETCH(bool, isPdf);
   QCOMPARE(text::ExtensionOf(path), extension);
   QCOMPARE(text::HasPdfExtension(path), isPdf);
+}
+
+// Parts of at most N code points that join up to the text, cut where a
+// reader would: after a line break or sentence end, else after a space.
+void BasicsTest::splitIntoParts_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("limit");
+  QTest::addColumn<QStringList>("parts");
+  const QString pair = QString::fromUtf16(u"\xD83D\xDE00");
+  QTest::newRow("fits whole") << "One. Two." << 9 << QStringList{"One. Two."};
+  QTest::newRow("empty") << "" << 5 << QStringList{};
+  QTest::newRow("after the last line break")
+      << "One.\r\nTwo.\r\nThree" << 12 << QStringList{"One.\r\nTwo.\r\n", "Three"};
+  QTest::newRow("sentence end keeps its space")
+      << "One two. Three four" << 12 << QStringList{"One two. ", "Three four"};
+  QTest::newRow("chinese sentence end")
+      << QString::fromUtf16(u"第一句。第二句很长很长") << 6
+      << QStringList{QString::fromUtf16(u"第一句。"), QString::fromUtf16(u"第二句很长很"), QString::fromUtf16(u"长")};
+  QTest::newRow("no sentence end: after a space")
+      << "alpha beta gamma" << 12 << QStringList{"alpha beta ", "gamma"};
+  QTest::newRow("one long word: where the limit falls") << "abcdefgh" << 3 << QStringList{"abc", "def", "gh"};
+  QTest::newRow("a pair is never split")
+      << "ab" + pair + pair << 3 << QStringList{"ab" + pair, pair};
+  QTest::newRow("decimal point inside a number is no sentence end")
+      << "pi is 3.14 ok" << 8 << QStringList{"pi is ", "3.14 ok"};
+}
+
+void BasicsTest::splitIntoParts() {
+  QFETCH(QString, text);
+  QFETCH(int, limit);
+  QFETCH(QStringList, parts);
+  QCOMPARE(text::SplitIntoParts(text, limit), parts);
 }
 
 QTEST_GUILESS_MAIN(BasicsTest)

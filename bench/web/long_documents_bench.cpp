@@ -1,0 +1,173 @@
+// Long documents dropped on the real window, on the fake services:
+//  - drop to page: from the drop to the text arriving in the translator's
+//    input element, for PDFs of 1, 300 and 2400 pages (target: the 2400-page
+//    figure within 1.5 times the 1-page one);
+//  - the longest gap between two repaints of the window while the drop runs
+//    (the window asks for a repaint every 5 ms), for the 2400-page PDF, a
+//    50 MB TXT, a TXT of 500 000 short lines and an RTF of 20 000 font sizes
+//    (target: under 100 ms each).
+// Every document is made here. Medians of --runs runs (default 3).
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/viewer_registration.h"
+#include "fake_services.h"
+#include "pdf_maker.h"
+#include "ui/tfrmmain.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+void Settle(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+qint64 Median(QList<qint64> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Records when the window paints while it is asked to every 5 ms.
+class RepaintGaps : public QObject {
+ public:
+  explicit RepaintGaps(QWidget* window) : window_(window) {
+    window->installEventFilter(this);
+    connect(&ask_, &QTimer::timeout, window, qOverload<>(&QWidget::update));
+    ask_.start(5);
+    clock_.start();
+  }
+  qint64 longest() const { return longest_; }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const qint64 now = clock_.elapsed();
+      longest_ = std::max(longest_, now - last_);
+      last_ = now;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  QTimer ask_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
+};
+
+struct Measure {
+  qint64 dropToInputMs = -1;
+  qint64 longestGapMs = 0;
+};
+
+Measure DropOnce(webtest::FakeServices& services, const QString& programFolder, const QString& path) {
+  services.reset();
+  ui::Tfrmmain window(programFolder);
+  window.resize(1061, 660);
+  window.show();
+  Settle(1500);
+  Measure measure;
+  RepaintGaps gaps(&window);
+  Settle(200);
+  const qint64 dropAt = QDateTime::currentMSecsSinceEpoch();
+  window.openFiles({path});
+  Settle(200);
+  measure.longestGapMs = gaps.longest();
+  const auto inputs = services.events(1, QStringLiteral("input"));
+  if (!inputs.isEmpty()) measure.dropToInputMs = qint64(inputs.first().value(QStringLiteral("at")).toDouble()) - dropAt;
+  window.close();
+  return measure;
+}
+
+QList<QStringList> Pages(int count) {
+  QList<QStringList> pages;
+  for (int page = 1; page <= count; ++page) {
+    QStringList lines;
+    for (int line = 1; line <= 40; ++line)
+      lines.append(QStringLiteral("Page %1 line %2 of a long manual, with words to translate").arg(page).arg(line));
+    pages.append(lines);
+  }
+  return pages;
+}
+
+bool WriteFile(const QString& path, const std::function<void(QFile&)>& fill) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  fill(file);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  int runs = 3;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (QByteArray(argv[i]) == "--runs") runs = std::max(1, atoi(argv[i + 1]));
+
+  const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
+  if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return 1;
+  webtest::FakeServices services;
+  if (!services.start()) return 1;
+  services.exportRoots();
+  qputenv("QUORVEL_PAGE_TIMEOUT_MS", "120000");
+  qputenv("QUORVEL_AUTOMATION", "1");
+  QTemporaryDir dir;
+  const QString programFolder = dir.path() + QStringLiteral("/");
+
+  struct Document {
+    QString name;
+    QString path;
+  };
+  QList<Document> documents;
+  for (int pages : {1, 300, 2400}) {
+    const QString path = dir.filePath(QStringLiteral("manual-%1.pdf").arg(pages));
+    if (!webtest::WritePdf(path, Pages(pages))) return 1;
+    documents.append({QStringLiteral("PDF, %1 pages").arg(pages), path});
+  }
+  const QString big = dir.filePath(QStringLiteral("big.txt"));
+  WriteFile(big, [](QFile& f) {
+    const QByteArray line = QByteArray("The quick brown fox jumps over the lazy dog, again and again.\n").repeated(1000);
+    while (f.size() < 50 * 1024 * 1024) f.write(line);
+  });
+  documents.append({QStringLiteral("TXT, 50 MB"), big});
+  const QString lines = dir.filePath(QStringLiteral("lines.txt"));
+  WriteFile(lines, [](QFile& f) {
+    for (int i = 0; i < 500000; ++i) f.write("l" + QByteArray::number(i % 10) + "\n");
+  });
+  documents.append({QStringLiteral("TXT, 500000 lines"), lines});
+  const QString sizes = dir.filePath(QStringLiteral("sizes.rtf"));
+  WriteFile(sizes, [](QFile& f) {
+    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n");
+    for (int i = 0; i < 20000; ++i) f.write("{\\fs" + QByteArray::number(2 + i) + " x}");
+    f.write("}");
+  });
+  documents.append({QStringLiteral("RTF, 20000 sizes"), sizes});
+
+  std::printf("%-20s %18s %22s\n", "document", "drop_to_input_ms", "longest_repaint_gap_ms");
+  qint64 onePage = 0;
+  for (const Document& document : documents) {
+    QList<qint64> toInput, gaps;
+    for (int run = 0; run < runs; ++run) {
+      const Measure m = DropOnce(services, programFolder, document.path);
+      toInput.append(m.dropToInputMs);
+      gaps.append(m.longestGapMs);
+    }
+    const qint64 median = Median(toInput);
+    if (document.name == u"PDF, 1 pages") onePage = median;
+    std::printf("%-20s %18lld %22lld\n", qPrintable(document.name), median, Median(gaps));
+    std::fflush(stdout);
+    if (document.name == u"PDF, 2400 pages" && onePage > 0)
+      std::printf("2400 pages vs 1 page, drop to input: %.2fx (target at most 1.5x)\n", double(median) / onePage);
+  }
+  return 0;
+}
