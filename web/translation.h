@@ -22,6 +22,7 @@ class PageDriver;
 class Translators;
 class ResultCollector;
 class DocumentIntake;
+class ServerTranslator;
 enum class Direction;
 
 class Translation : public QObject {
@@ -47,6 +48,15 @@ class Translation : public QObject {
   void N11Click();
   void N14Click();
 
+  // Translator 4, the translation server (only when the user's file names
+  // one): the pane's text (pm2) or the current document's (pm1).
+  bool hasServer() const;
+  void paneToServer(Direction direction);
+  void documentToServer(Direction direction);
+
+  // "检查翻译服务": the report of every service goes into the result editor.
+  void checkServices();
+
   // A drop on the window: only the first path counts.
   void dropFiles(const QStringList& paths);
   // The viewer opened a document through its own controls.
@@ -66,6 +76,9 @@ class Translation : public QObject {
  signals:
   void busyChanged(bool busy);
   void statusChanged(const QString& status);
+  // How a command ended, for the status line after it: a failure's cause or
+  // the check's outcome.
+  void outcomeReported(const QString& message);
 
  private:
   // Tells the window what the running command waits for.
@@ -79,16 +92,19 @@ class Translation : public QObject {
   // the window's exception report.
   template <typename Command>
   void run(Command command);
+  void textToServer(const QString& text, Direction direction);
 
   TranslationHost& host_;
   ServiceSettings settings_;
   std::unique_ptr<PageDriver> driver_;
+  ServerTranslator* server_ = nullptr;  // a child, when configured
   std::unique_ptr<Translators> translators_;
   ResultCollector* collector_;  // a child: its timer lives on this object's thread
   std::unique_ptr<DocumentIntake> intake_;
   bool commandRunning_ = false;  // commands never nest: a second one is refused
   bool lastCommandSubmitted_ = false;
   QString lastStep_;
+  QString checkStep_;  // which service the running check is on
 };
 
 }  // namespace web

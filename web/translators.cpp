@@ -5,19 +5,12 @@
 #include "text/text.h"
 #include "web/line_list.h"
 #include "web/page_driver.h"
+#include "web/page_steps.h"
+#include "web/result_collector.h"
+#include "web/server_translator.h"
 #include "web/translation_host.h"
 
 namespace web {
-namespace {
-
-QUrl PathOf(const QUrl& root, const QString& fragment = {}) {
-  QUrl address = root;
-  address.setPath(QStringLiteral("/"));
-  if (!fragment.isEmpty()) address.setFragment(fragment);
-  return address;
-}
-
-}  // namespace
 
 qsizetype CodePointCount(const QString& text) {
   qsizetype count = 0;
@@ -34,17 +27,15 @@ QString FirstCodePoints(const QString& text, qsizetype count) {
 }
 
 Translators::Translators(TranslationHost& host, PageDriver& driver, const ServiceSettings& settings)
-    : host_(host), driver_(driver), settings_(settings) {}
-
-QUrl Translators::translator1Address() const { return PathOf(settings_.translator1Root); }
-
-QUrl Translators::translator2Address(Direction direction) const {
-  return PathOf(settings_.translator2Root, direction == Direction::EnglishToChinese
-                                               ? QStringLiteral("en/zh-CN/")
-                                               : QStringLiteral("zh-CN/en/"));
+    : host_(host), driver_(driver), settings_(settings) {
+  for (int i = 0; i < 3; ++i) definitions_.append(settings.definition(i));
 }
 
-QUrl Translators::translator3Address() const { return PathOf(settings_.translator3Root); }
+QUrl Translators::translator1Address() const { return definitions_[0].address(Direction::EnglishToChinese); }
+
+QUrl Translators::translator2Address(Direction direction) const { return definitions_[1].address(direction); }
+
+QUrl Translators::translator3Address() const { return definitions_[2].address(Direction::EnglishToChinese); }
 
 template <typename Steps>
 void Translators::guarded(Steps steps) {
@@ -58,35 +49,50 @@ void Translators::guarded(Steps steps) {
 }
 
 void Translators::SubmitToTranslator1(QString text, bool withSourceText) {
-  if (text::IsBlank(text)) return;
-  if (CodePointCount(text) > kTranslator1Limit) {
-    host_.showNotice(QString::fromUtf16(kTooLongNotice));
-    text = FirstCodePoints(text, kTranslator1Kept);
-  }
-  driver_.NavigateAndWait(translator1Address());
-  host_.clearResult();
-  guarded([&] {
-    driver_.SetElementText(QStringLiteral("inputText"), text);
-    driver_.WaitForPage();
-    driver_.ClickElement(QStringLiteral("translateBtn"));
-    ++submissions_;
-    driver_.WaitForPage();
-    if (withSourceText) {
-      driver_.ClickElementNow(QStringLiteral("compare"));
-      driver_.WaitForPage();
-    }
-  });
+  submit(definitions_[0], Direction::EnglishToChinese, text, {.opensPage = true, .compare = withSourceText});
 }
 
 void Translators::SubmitTextToTranslator2(const QString& text) {
+  submit(definitions_[1], Direction::EnglishToChinese, text, {.opensPage = false});
+}
+
+void Translators::SubmitToTranslator3(const QString& text) {
+  submit(definitions_[2], Direction::EnglishToChinese, text, {.opensPage = true});
+}
+
+bool Translators::serverTakesDrops() const {
+  return server_ && settings_.server && settings_.server->useForDrops;
+}
+
+QString Translators::SubmitToServer(const QString& text, Direction direction) {
+  host_.setActiveTranslator(kServerTranslator);
+  if (!server_ || text::IsBlank(text)) return {};
   host_.clearResult();
-  guarded([&] {
-    driver_.SetElementText(QStringLiteral("source"), text);
-    driver_.WaitForPage();
-    driver_.ClickElement(QStringLiteral("gt-submit"));
-    ++submissions_;
-    driver_.WaitWhileBusy();
-  });
+  try {
+    const QString translated = server_->Translate(text, direction);
+    host_.putResult(translated);
+    return {};
+  } catch (const ServerError& e) {
+    host_.putResult(QString::fromUtf16(kErrorText));
+    return e.message();
+  }
+}
+
+void Translators::submit(const TranslatorDefinition& d, Direction direction, QString text, const Road& road) {
+  if (road.opensPage) {
+    if (text::IsBlank(text)) return;
+    if (d.limit > 0 && CodePointCount(text) > d.limit) {
+      host_.showNotice(QString::fromUtf16(kTooLongNotice));
+      text = FirstCodePoints(text, d.kept);
+    }
+    driver_.NavigateAndWait(d.address(direction));
+  }
+  host_.clearResult();
+  guarded([&] { pageSteps(d, text, road); });
+}
+
+void Translators::pageSteps(const TranslatorDefinition& d, const QString& text, const Road& road) {
+  RunPageSteps(driver_, d, text, {.compare = road.compare, .document = road.document}, [this] { ++submissions_; });
 }
 
 QStringList Translators::documentLines(const QString& path) {
@@ -117,24 +123,7 @@ void Translators::SubmitFileToTranslator2(const QString& path) {
   lines = TextToLines(text::JoinBrokenLines(LinesToText(lines)));
   lines = TextToLines(text::SplitSentences(LinesToText(lines)));
   // Not guarded: a failure here goes to the window's exception report.
-  driver_.SetElementText(QStringLiteral("source"), LinesToText(lines));
-  driver_.WaitForPage();
-  driver_.ClickElementNow(QStringLiteral("gt-submit"));
-  ++submissions_;
-  driver_.WaitForPage();
-}
-
-void Translators::SubmitToTranslator3(const QString& text) {
-  if (text::IsBlank(text)) return;
-  driver_.NavigateAndWait(translator3Address());
-  host_.clearResult();
-  guarded([&] {
-    driver_.SetElementText(QStringLiteral("source-text"), text);
-    driver_.WaitForPage();
-    driver_.ClickElementNow(QStringLiteral("translate-text-button"));
-    ++submissions_;
-    driver_.WaitForPage();
-  });
+  pageSteps(definitions_[1], LinesToText(lines), {.opensPage = false, .document = true});
 }
 
 }  // namespace web
