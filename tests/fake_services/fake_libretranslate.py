@@ -15,11 +15,14 @@ as the real server sends them. The first line printed on stdout is
        char_limit: longer q gets HTTP 400, as on the real server
   GET  /reset                 the defaults; the log is emptied
   GET  /log                   the requests so far (q, source, target, format, api_key)
+
+With --tls-cert and --tls-key it serves HTTPS with that certificate.
 """
 
 import argparse
 import json
 import os
+import ssl
 import sys
 import threading
 import urllib.parse
@@ -124,9 +127,15 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exit-on-stdin-eof", action="store_true",
                         help="stop when standard input closes (the tests use this)")
+    parser.add_argument("--tls-cert", help="serve HTTPS with this certificate (PEM)")
+    parser.add_argument("--tls-key", help="the certificate's private key (PEM)")
     args = parser.parse_args()
     stop = threading.Event()
     server = Server(stop)
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print(json.dumps({"port": server.server_address[1]}), flush=True)
     try:

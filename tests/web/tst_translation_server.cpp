@@ -42,6 +42,7 @@ class TranslationServerTest : public QObject {
   void failuresGiveTheErrorText_data();
   void failuresGiveTheErrorText();
   void keyIsSentAndShownNowhere();
+  void untrustedCertificateIsRefused();
   void dropsGoToTheServerOnlyWhenTheFileSaysSo_data();
   void dropsGoToTheServerOnlyWhenTheFileSaysSo();
 
@@ -239,6 +240,29 @@ void TranslationServerTest::keyIsSentAndShownNowhere() {
   QCOMPARE(log.size(), 2);
   QCOMPARE(log[0].toObject().value(QStringLiteral("api_key")).toString(), kKey);
   for (const QString& text : shown + CapturedLog()) QVERIFY2(!text.contains(QStringLiteral("k3y")), qPrintable(text));
+}
+
+void TranslationServerTest::untrustedCertificateIsRefused() {
+  QTemporaryDir dir;
+  QString certificate, key;
+  QVERIFY2(webtest::MakeSelfSignedCertificate(dir.path(), &certificate, &key), "openssl could not make a certificate");
+  FakeTranslationServer tls;
+  QVERIFY2(tls.start(certificate, key), qPrintable(tls.error()));
+  QCOMPARE(tls.url().scheme(), QStringLiteral("https"));
+  web::ServerSettings s;
+  s.url = tls.url();
+  s.apiKey = kKey;
+  rebuild(s);
+  QSignalSpy outcome(f.translation.get(), &web::Translation::outcomeReported);
+  f.host->setPaneText(QStringLiteral("hello"));
+  f.translation->paneToServer(web::Direction::EnglishToChinese);
+  QCOMPARE(f.host->resultText(), QString::fromUtf16(web::kErrorText));
+  QCOMPARE(outcome.size(), 1);
+  QVERIFY2(outcome[0][0].toString().contains(QStringLiteral("无法连接翻译服务器")), qPrintable(outcome[0][0].toString()));
+  // The request, key and all, never went over the unverified connection
+  // (the test itself, trusting the certificate, does reach the server).
+  QVERIFY(!tls.control({}).isEmpty());
+  QVERIFY(tls.log().isEmpty());
 }
 
 void TranslationServerTest::dropsGoToTheServerOnlyWhenTheFileSaysSo_data() {
