@@ -42,6 +42,22 @@ class PdfTextSource {
 
 // The re-flowed text of the source's current document; empty when none is open.
 QString ExtractPdfText(PdfTextSource& source);
+// As ExtractPdfText, but pages are read only until the re-flowed text's first
+// `enough` code points can no longer change and are not blank; the result is
+// then those code points. A shorter document is read whole, so the result's
+// first `enough` code points always equal those of ExtractPdfText.
+QString ExtractPdfTextPrefix(PdfTextSource& source, qsizetype enough);
+
+// Code points of the text; a surrogate pair counts once.
+qsizetype CodePointCount(const QString& text);
+// The first `count` code points; a surrogate pair is never split.
+QString FirstCodePoints(const QString& text, qsizetype count);
+
+// Cuts the text into parts of at most `maxCodePoints` code points each, in
+// order, that together are the text: at the last sentence end (a terminator
+// or line break) that fits, else at the last space, else where the limit
+// falls, never inside a surrogate pair.
+QStringList SplitIntoParts(const QString& text, qsizetype maxCodePoints);
 
 // For a PDF the viewer could not open: "不是有效的PDF文件：<path>（<cause>）",
 // the cause read off the file (missing, empty, not a PDF, password, damaged).

@@ -87,6 +87,14 @@ void ResultEditor::replaceAll(const QString& text) {
   setFirstVisibleLine(firstLine);
 }
 
+void ResultEditor::appendText(const QString& text) {
+  QString shown = text;
+  shown.replace(QChar(0), kNulMark);
+  const QByteArray bytes = shown.toUtf8();
+  // Not append(): that also empties the undo history.
+  SendScintilla(SCI_APPENDTEXT, bytes.size(), bytes.constData());
+}
+
 void ResultEditor::addLine(const QString& line) {
   // Like adding to a list of lines: the first line needs no break before it.
   append(text().isEmpty() ? line : QStringLiteral("\r\n") + line);

@@ -17,6 +17,9 @@ class ResultEditor : public QsciScintilla {
   // is shown as "␀"; the view stays where it was, the caret goes to the start.
   void replaceAll(const QString& text);
   void addLine(const QString& line);
+  // Adds text at the end as one undoable edit; the caret, the selection, the
+  // view and the earlier undo history stay.
+  void appendText(const QString& text);
   // The editor's text with CR LF line ends.
   QString textWithCrLf() const;
   // True when the text at that place is coloured as the current line's.

@@ -1,14 +1,15 @@
 #include "ui/tfrmmain.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QAction>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -23,7 +24,7 @@
 #include "ui/drop_overlay.h"
 #include "ui/file_drops.h"
 #include "ui/pane_document.h"
-#include "ui/progress_pdf_source.h"
+#include "ui/pdf_text_reading.h"
 #include "ui/work_status.h"
 #include "ui/result_editor.h"
 #include "viewer/viewer.h"
@@ -74,8 +75,15 @@ void Tfrmmain::buildFeedback() {
       workStatus_->setAwaitingResult(false);
   });
   connect(translation, &web::Translation::statusChanged, workStatus_, &WorkStatus::setStep);
-  pdfProgress_ = std::make_unique<ProgressPdfSource>(
-      *foxRsdk1, [this](int page, int pages) { workStatus_->showPageProgress(page, pages); });
+  // The stop entries work only while a whole document is translated.
+  connect(translation, &web::Translation::busyChanged, this, [this] {
+    for (const char* stop : {"N24", "N27"})
+      if (QAction* action = findChild<QAction*>(QLatin1String(stop)))
+        action->setEnabled(translation->isTranslatingWholeDocument());
+  });
+  pdfReading_ = new PdfTextReading(
+      *foxRsdk1, [this](int page, int pages) { workStatus_->showPageProgress(page, pages); }, this);
+  connect(pdfReading_, &PdfTextReading::readingCut, this, &Tfrmmain::showNotice);
   dropOverlay_ = new DropOverlay(centralWidget());
 }
 
@@ -118,6 +126,8 @@ bool Tfrmmain::loadResultLines(const QString& path, QString* error) {
   return true;
 }
 
+void Tfrmmain::appendResult(const QString& text) { syndtr1->appendText(text); }
+
 QString Tfrmmain::paneText() const { return text::DocumentPlainText(*redt1->document()); }
 
 bool Tfrmmain::loadPane(const QString& path, QString* error) {
@@ -132,7 +142,7 @@ void Tfrmmain::showNotice(const QString& message) {
 
 bool Tfrmmain::openInViewer(const QString& path) { return foxRsdk1->OpenFile(path); }
 
-text::PdfTextSource& Tfrmmain::pdfSource() { return *pdfProgress_; }
+text::PdfTextSource& Tfrmmain::pdfSource() { return *pdfReading_; }
 
 // --- pm1 ----------------------------------------------------------------------
 
@@ -156,6 +166,22 @@ void Tfrmmain::N16Click() {
   const QString current = paneText();
   if (text::IsBlank(current)) return;
   SetPanePlainText(*redt1, text::ReflowText(current));
+}
+
+// --- whole document -------------------------------------------------------------
+
+void Tfrmmain::wholeEnglishToChineseClick() {
+  translation->setWholeDocumentWithSource(withSourceAction_->isChecked());
+  translation->translateWholeDocument(web::Direction::EnglishToChinese);
+}
+
+void Tfrmmain::wholeChineseToEnglishClick() {
+  translation->setWholeDocumentWithSource(withSourceAction_->isChecked());
+  translation->translateWholeDocument(web::Direction::ChineseToEnglish);
+}
+
+void Tfrmmain::stopWholeDocumentClick() {
+  if (translation->isTranslatingWholeDocument()) translation->stopWholeDocument();
 }
 
 // --- saving -------------------------------------------------------------------
@@ -242,6 +268,13 @@ void Tfrmmain::dropEvent(QDropEvent* event) {
 }
 
 bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
+  // The editors take Esc for themselves; during a whole-document run it stops the run.
+  if (event->type() == QEvent::ShortcutOverride && translation->isTranslatingWholeDocument() &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    stopWholeDocumentClick();
+    event->accept();
+    return true;
+  }
   // A file dragged over an editor is the window's drop.
   const bool fileDropHere = event->type() == QEvent::Drop && !draggedFiles_.isEmpty();
   if (IsFileDrag(event) || fileDropHere) {
@@ -258,6 +291,7 @@ bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tfrmmain::closeEvent(QCloseEvent* event) {
+  pdfReading_->stop();
   translation->shutdown();
   QMainWindow::closeEvent(event);
 }

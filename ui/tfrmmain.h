@@ -31,7 +31,7 @@ struct ServiceSettings;
 namespace ui {
 
 class DropOverlay;
-class ProgressPdfSource;
+class PdfTextReading;
 class ResultEditor;
 class WorkStatus;
 
@@ -47,6 +47,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void clearResult() override;
   void putResult(const QString& text) override;
   bool loadResultLines(const QString& path, QString* error) override;
+  void appendResult(const QString& text) override;
   QString paneText() const override;
   bool loadPane(const QString& path, QString* error) override;
   void showDocumentTab(int index) override;
@@ -86,6 +87,10 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void serverPaneToEnglishClick();
   // "检查翻译服务": the check's report goes into the result editor.
   void checkServicesClick();
+  // Whole-document translation.
+  void wholeEnglishToChineseClick();
+  void wholeChineseToEnglishClick();
+  void stopWholeDocumentClick();
   // "保存译文…": asks where, then writes the result editor's text.
   void saveResultClick();
   // Writes the result editor's text to `path`; a failure is shown as a notice.
@@ -111,6 +116,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   // The server's entries when the user's file names a server; a bad file is
   // reported once the window is up.
   void applyServiceSettings(const web::ServiceSettings& settings);
+  void buildWholeDocumentActions();
 
   const QString programFolder_;
   QString CurrentFile;
@@ -130,9 +136,10 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   QMenu* pm2 = nullptr;
   viewer::TFoxitReaderSDK* foxRsdk1 = nullptr;
   web::Translation* translation = nullptr;
-  std::unique_ptr<ProgressPdfSource> pdfProgress_;
+  PdfTextReading* pdfReading_ = nullptr;
   WorkStatus* workStatus_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
+  QAction* withSourceAction_ = nullptr;
   // The files of the drag that is over the window, from its entry.
   QStringList draggedFiles_;
 };

@@ -173,6 +173,23 @@ QMenu* BuildMenu(Tfrmmain* window, const char* name, std::initializer_list<MenuE
 
 }  // namespace
 
+void Tfrmmain::buildWholeDocumentActions() {
+  // One option for both menus, shown after their stop entries.
+  withSourceAction_ = new QAction(QStringLiteral("全文翻译附原文"), this);
+  withSourceAction_->setObjectName(QStringLiteral("NWithSource"));
+  withSourceAction_->setCheckable(true);
+  pm1->insertAction(pm1->findChild<QAction*>(QStringLiteral("N21")), withSourceAction_);
+  pm2->insertAction(pm2->findChild<QAction*>(QStringLiteral("N14")), withSourceAction_);
+  for (const char* stop : {"N24", "N27"})
+    if (QAction* action = findChild<QAction*>(QLatin1String(stop))) action->setEnabled(false);
+  // Esc stops too; the editors' own Esc handling is filtered for it.
+  auto* escape = new QAction(this);
+  escape->setShortcut(Qt::Key_Escape);
+  escape->setShortcutContext(Qt::WindowShortcut);
+  connect(escape, &QAction::triggered, this, &Tfrmmain::stopWholeDocumentClick);
+  addAction(escape);
+}
+
 void Tfrmmain::buildMenus() {
   pm1 = BuildMenu(this, "pm1",
                   {{"N5", "复制", &Tfrmmain::N5Click},
@@ -186,6 +203,9 @@ void Tfrmmain::buildMenus() {
                    {"N6", "翻译2 中文-英文", &Tfrmmain::N6Click},
                    {"NServerDocZh", "翻译4 (服务器) 英文-中文", &Tfrmmain::serverDocumentToChineseClick, false},
                    {"NServerDocEn", "翻译4 (服务器) 中文-英文", &Tfrmmain::serverDocumentToEnglishClick, false},
+                   {"N22", "全文翻译 (英-中)", &Tfrmmain::wholeEnglishToChineseClick},
+                   {"N23", "全文翻译 (中-英)", &Tfrmmain::wholeChineseToEnglishClick},
+                   {"N24", "停止全文翻译", &Tfrmmain::stopWholeDocumentClick},
                    {"N21", "-", nullptr},
                    {"NSave", "保存译文…", &Tfrmmain::saveResultClick},
                    {"NCheckServices", "检查翻译服务", &Tfrmmain::checkServicesClick}});
@@ -210,8 +230,12 @@ void Tfrmmain::buildMenus() {
                    {"N11", "翻译2 中文-英文", &Tfrmmain::N11Click},
                    {"NServerPaneZh", "翻译4 (服务器) 英文-中文", &Tfrmmain::serverPaneToChineseClick, false},
                    {"NServerPaneEn", "翻译4 (服务器) 中文-英文", &Tfrmmain::serverPaneToEnglishClick, false},
+                   {"N25", "全文翻译 (英-中)", &Tfrmmain::wholeEnglishToChineseClick},
+                   {"N26", "全文翻译 (中-英)", &Tfrmmain::wholeChineseToEnglishClick},
+                   {"N27", "停止全文翻译", &Tfrmmain::stopWholeDocumentClick},
                    {"N14", "翻译3", &Tfrmmain::N14Click, false}});
 
+  buildWholeDocumentActions();
   AttachContextMenu(syndtr1, pm1);
   AttachContextMenu(pnl1, pm1);
   AttachContextMenu(lbl1, pm1);

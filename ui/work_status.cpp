@@ -69,9 +69,18 @@ void WorkStatus::setStep(const QString& step) {
 }
 
 void WorkStatus::showPageProgress(int page, int pages) {
-  label_->setText(QStringLiteral("正在读取第 %1/%2 页").arg(page).arg(pages));
-  // Reading pages does not return to the event loop; paint the line now.
-  label_->repaint();
+  showReading(QStringLiteral("正在读取第 %1/%2 页").arg(page).arg(pages));
+}
+
+void WorkStatus::showFileProgress(qint64 bytes) {
+  showReading(QStringLiteral("正在读取文件… %1 MB").arg(bytes / (1024 * 1024)));
+}
+
+void WorkStatus::showReading(const QString& what) {
+  // The seconds count from the start of the reading, not from each page.
+  if (!step_.startsWith(QStringLiteral("正在读取"))) stepClock_.start();
+  step_ = what;
+  refresh();
 }
 
 void WorkStatus::refresh() {

@@ -29,9 +29,12 @@ class WorkStatus : public QObject {
   void setAwaitingResult(bool awaiting);
   // Reading page `page` of `pages` of a PDF; shown at once.
   void showPageProgress(int page, int pages);
+  // Reading a document file; `bytes` read so far.
+  void showFileProgress(qint64 bytes);
 
  private:
   void refresh();
+  void showReading(const QString& what);
 
   QLabel* label_;
   QTimer ticker_;

@@ -27,6 +27,20 @@ int TFoxitReaderSDK::pageCount() { return call(dispid::kPageCount).toInt(); }
 
 QString TFoxitReaderSDK::pageText(int pageIndex) { return call(dispid::kPageText, {pageIndex}).toString(); }
 
+bool TFoxitReaderSDK::StartTextReading() { return call(dispid::kStartTextReading).toBool(); }
+
+TFoxitReaderSDK::PageTextState TFoxitReaderSDK::PageTextIfRead(int pageIndex) {
+  const QVariantMap answer = call(dispid::kPageTextIfRead, {pageIndex}).toMap();
+  const QString state = answer.value(QStringLiteral("state")).toString();
+  PageTextState result;
+  result.kind = state == u"read" ? PageTextState::Read
+                : state == u"ended" ? PageTextState::Ended
+                                    : PageTextState::Pending;
+  result.text = answer.value(QStringLiteral("text")).toString();
+  result.end = answer.value(QStringLiteral("end")).toString();
+  return result;
+}
+
 void TFoxitReaderSDK::member18(bool value) { call(dispid::kMember18, {value}); }
 
 void TFoxitReaderSDK::member17(bool value) { call(dispid::kMember17, {value}); }
@@ -45,6 +59,9 @@ QVariant TFoxitReaderSDK::call(int dispId, const QVariantList& args) {
 void TFoxitReaderSDK::receiveEvent(int eventId, const QVariantList& args) {
   if (eventId == eventid::kOnOpenDocument && !args.isEmpty()) {
     emit OnOpenDocument(args.first().toString());
+  }
+  if (eventId == eventid::kOnTextReadingProgress && args.size() == 3) {
+    emit OnTextReadingProgress(args[0].toInt(), args[1].toInt(), args[2].toString());
   }
 }
 

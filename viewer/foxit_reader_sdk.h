@@ -35,6 +35,18 @@ class TFoxitReaderSDK : public QObject, public text::PdfTextSource {
   int pageCount() override;
   // Member 54: the plain text of a page (first page 0), lines broken by CR LF.
   QString pageText(int pageIndex) override;
+  // Member 60: starts reading the current document's page texts apart from
+  // the window; false while no document is open.
+  bool StartTextReading();
+  // Member 61: a page's text once read. While it is still to come the answer
+  // is Pending; Ended (with the reason: "done", "pages", "time", "failed",
+  // "stopped") when reading stopped before that page.
+  struct PageTextState {
+    enum Kind { Read, Pending, Ended } kind = Pending;
+    QString text;
+    QString end;
+  };
+  PageTextState PageTextIfRead(int pageIndex);
   // Members 18 and 17, called before page texts are read.
   void member18(bool value) override;
   void member17(bool value) override;
@@ -42,6 +54,8 @@ class TFoxitReaderSDK : public QObject, public text::PdfTextSource {
  signals:
   // Event 8: the user opened a document through the control's own controls.
   void OnOpenDocument(const QString& FilePath);
+  // Event 9: more page texts were read, or reading ended (reason non-empty).
+  void OnTextReadingProgress(int pagesRead, int pageCount, const QString& end);
 
  private:
   QVariant call(int dispId, const QVariantList& args = {});

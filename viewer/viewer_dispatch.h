@@ -27,10 +27,15 @@ inline constexpr int kPageCount = 2;  // -> int
 inline constexpr int kPageText = 54;  // (page index) -> QString, lines end in CR LF
 inline constexpr int kMember18 = 18;  // (bool), called before page texts are read
 inline constexpr int kMember17 = 17;  // (bool), called right after member 18
+// Page texts read apart from the window, so that it never waits on the PDF engine.
+inline constexpr int kStartTextReading = 60;  // () -> bool; reads the current document's pages in order
+inline constexpr int kPageTextIfRead = 61;    // (page index) -> {"state": "read"|"pending"|"ended",
+                                              //  "text": QString, "end": reason}
 }  // namespace dispid
 
 namespace eventid {
 inline constexpr int kOnOpenDocument = 8;  // (file path)
+inline constexpr int kOnTextReadingProgress = 9;  // (pages read, page count, reason or "")
 }
 
 struct DispatchResult {

@@ -24,8 +24,7 @@ void DocumentIntake::WMDropFiles(const QStringList& paths) {
 void DocumentIntake::dropPdf(const QString& path) {
   // A file the viewer cannot open is reported, not sent as an empty text.
   if (!host_.openInViewer(path)) throw DocumentError(text::PdfOpenFailure(path));
-  const QString text = text::ExtractPdfText(host_.pdfSource());
-  submit(text);
+  submitPdf();
   host_.showDocumentTab(1);
 }
 
@@ -40,7 +39,15 @@ void DocumentIntake::dropOtherDocument(const QString& path) {
 
 void DocumentIntake::foxRsdk1OpenDocument(const QString& FilePath) {
   host_.setCurrentFile(FilePath);
-  submit(text::ExtractPdfText(host_.pdfSource()));
+  submitPdf();
+}
+
+void DocumentIntake::submitPdf() {
+  // Translator 1 needs only as many pages as decide what it is sent.
+  if (translators_.serverTakesDrops())
+    submit(text::ExtractPdfText(host_.pdfSource()));
+  else
+    submit(translators_.PdfTextForTranslator1(host_.pdfSource()));
 }
 
 void DocumentIntake::submit(const QString& text) {

@@ -30,6 +30,8 @@ class DocumentIntake {
   // To translator 1 with the source text, or to the server when the user's
   // file gives it the drops.
   void submit(const QString& text);
+  // The viewer's document, read as far as its translator needs.
+  void submitPdf();
   void dropPdf(const QString& path);
   void dropOtherDocument(const QString& path);
 

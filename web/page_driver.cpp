@@ -334,6 +334,13 @@ void PageDriver::throwEnded(const QString& what, const Deadline&) const {
                       .arg(what, QString::number(timeoutMs_ / 1000.0, 'g', 4)));
 }
 
+void PageDriver::Pause(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, [&loop] { loop.exit(0); });
+  // The pause ends by its own timer, well inside a deadline it cannot reach.
+  runLoop(loop, Deadline(ms + 60000), QStringLiteral("暂停"));
+}
+
 void PageDriver::shutdown() {
   shutDown_ = true;
   for (const QPointer<QEventLoop>& loop : waits_)

@@ -80,6 +80,8 @@ class PageDriver : public QObject {
   // The index of the selector that matches now, -1 when none does.
   int Find(const ElementTarget& target);
   void WaitFor(Wait wait);
+  // Lets the event loop run for `ms` milliseconds; throws Cancelled on shutdown.
+  void Pause(int ms);
 
   // Ends every wait at once; later waits fail at once.
   void shutdown();

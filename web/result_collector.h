@@ -41,6 +41,7 @@ class ResultCollector : public QObject {
 
   void tmr1Timer();
   void stop() { tmr1.stop(); }
+  void start() { tmr1.start(); }
   const QTimer& timer() const { return tmr1; }
 
  private:

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "web/page_driver.h"
-#include "web/text_parts.h"
+#include "web/request_parts.h"
 
 namespace web {
 namespace {
@@ -35,7 +35,7 @@ QString ServerTranslator::Translate(const QString& text, Direction direction) {
   const QString source = toChinese ? settings_.english : settings_.chinese;
   const QString target = toChinese ? settings_.chinese : settings_.english;
   QString joined;
-  for (const TextPart& part : SplitIntoParts(text, settings_.partLimit)) {
+  for (const RequestPart& part : SplitIntoRequests(text, settings_.partLimit)) {
     if (!part.text.isEmpty()) joined += translatePart(part.text, source, target);
     joined += part.separator;
   }

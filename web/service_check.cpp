@@ -1,8 +1,6 @@
 #include "web/service_check.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWebEnginePage>
 
 #include "web/page_driver.h"
@@ -132,7 +130,7 @@ QString ServiceCheck::checkPage(const TranslatorDefinition& d, Direction directi
         return line + QStringLiteral("；试译“%1”得到“%2”，用时 %3 秒").arg(word, Shown(now), Seconds(translating));
       }
       if (deadline.hasExpired()) break;
-      pause(100);
+      driver_.Pause(100);
     }
   } catch (const Cancelled&) {
     throw;
@@ -158,14 +156,6 @@ QString ServiceCheck::checkServer(Direction direction, bool& works) {
   } catch (const ServerError& e) {
     return line + QStringLiteral("%1，用时 %2 秒").arg(e.message(), Seconds(clock));
   }
-}
-
-void ServiceCheck::pause(int ms) {
-  if (driver_.isShutDown()) throw Cancelled();
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-  if (driver_.isShutDown()) throw Cancelled();
 }
 
 }  // namespace web

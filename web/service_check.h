@@ -41,8 +41,6 @@ class ServiceCheck : public QObject {
  private:
   QString checkPage(const TranslatorDefinition& d, Direction direction, bool& works);
   QString checkServer(Direction direction, bool& works);
-  // Waits `ms` while the page goes on, unless the window closes.
-  void pause(int ms);
 
   PageDriver& driver_;
   QWebEnginePage* page_;

@@ -20,6 +20,9 @@ class TranslationHost {
   virtual void clearResult() = 0;                   // text, marks, undo and redo history
   virtual void putResult(const QString& text) = 0;  // select all + replace, one undoable edit
   virtual bool loadResultLines(const QString& path, QString* error) = 0;
+  // Adds text at the end, leaving the user's caret, selection, view and
+  // undo history as they are.
+  virtual void appendResult(const QString& text) = 0;
 
   // Rich-text pane; text with CR LF between lines.
   virtual QString paneText() const = 0;

@@ -12,20 +12,6 @@
 
 namespace web {
 
-qsizetype CodePointCount(const QString& text) {
-  qsizetype count = 0;
-  for (qsizetype i = 0; i < text.size(); ++i, ++count)
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-  return count;
-}
-
-QString FirstCodePoints(const QString& text, qsizetype count) {
-  qsizetype i = 0;
-  for (qsizetype n = 0; n < count && i < text.size(); ++n, ++i)
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-  return text.left(i);
-}
-
 Translators::Translators(TranslationHost& host, PageDriver& driver, const ServiceSettings& settings)
     : host_(host), driver_(driver), settings_(settings) {
   for (int i = 0; i < 3; ++i) definitions_.append(settings.definition(i));
@@ -36,6 +22,18 @@ QUrl Translators::translator1Address() const { return definitions_[0].address(Di
 QUrl Translators::translator2Address(Direction direction) const { return definitions_[1].address(direction); }
 
 QUrl Translators::translator3Address() const { return definitions_[2].address(Direction::EnglishToChinese); }
+
+PartPage Translators::partPage(Direction direction) const {
+  // English goes to translator 1, Chinese to translator 2, as the user's
+  // definitions have them.
+  const TranslatorDefinition& d = definitions_[direction == Direction::EnglishToChinese ? 0 : 1];
+  return {d.address(direction), d.input.selectors, d.translate.selectors, d.result.selectors};
+}
+
+QString Translators::PdfTextForTranslator1(text::PdfTextSource& source) const {
+  const qsizetype limit = definitions_[0].limit;
+  return limit > 0 ? text::ExtractPdfTextPrefix(source, limit + 1) : text::ExtractPdfText(source);
+}
 
 template <typename Steps>
 void Translators::guarded(Steps steps) {
@@ -81,9 +79,9 @@ QString Translators::SubmitToServer(const QString& text, Direction direction) {
 void Translators::submit(const TranslatorDefinition& d, Direction direction, QString text, const Road& road) {
   if (road.opensPage) {
     if (text::IsBlank(text)) return;
-    if (d.limit > 0 && CodePointCount(text) > d.limit) {
+    if (d.limit > 0 && text::CodePointCount(text) > d.limit) {
       host_.showNotice(QString::fromUtf16(kTooLongNotice));
-      text = FirstCodePoints(text, d.kept);
+      text = text::FirstCodePoints(text, d.kept);
     }
     driver_.NavigateAndWait(d.address(direction));
   }

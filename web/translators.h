@@ -7,8 +7,13 @@
 #include <QString>
 #include <QUrl>
 
+#include "web/document_translation.h"
 #include "web/service_settings.h"
 #include "web/translator_definition.h"
+
+namespace text {
+class PdfTextSource;
+}
 
 namespace web {
 
@@ -25,10 +30,6 @@ inline constexpr char16_t kUnsupportedFormatNotice[] = u"不支持该文件格�
 inline constexpr qsizetype kTranslator1Limit = 20000;
 inline constexpr qsizetype kTranslator1Kept = 18000;
 
-// Code points of the text; a surrogate pair counts once.
-qsizetype CodePointCount(const QString& text);
-// The first `count` code points; a surrogate pair is never split.
-QString FirstCodePoints(const QString& text, qsizetype count);
 
 class Translators {
  public:
@@ -37,6 +38,13 @@ class Translators {
   QUrl translator1Address() const;
   QUrl translator2Address(Direction direction) const;
   QUrl translator3Address() const;
+  // Where whole-document parts go: translator 1 for English to Chinese,
+  // translator 2 for Chinese to English.
+  PartPage partPage(Direction direction) const;
+
+  // As much of a PDF's text as decides what translator 1 is sent and whether
+  // the user is told it is too long: pages past that are not read.
+  QString PdfTextForTranslator1(text::PdfTextSource& source) const;
 
   void SubmitToTranslator1(QString text, bool withSourceText);
   // The caller has already opened translator 2's page.

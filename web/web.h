@@ -11,3 +11,4 @@
 #include "web/service_settings.h"
 #include "web/translation.h"
 #include "web/translation_host.h"
+#include "web/translators.h"

@@ -9,7 +9,9 @@ JSON object with the three ports; the program runs until killed.
 Endpoints of every service:
   GET  /                 the translator page (its behaviour follows /control)
   GET  /control?...      set delay=<ms>, mode=normal|missing|never|stall|chunked,
-                         result=<fixed text>, chunk_ms=<ms>; answers the state
+                         result=<fixed text>, chunk_ms=<ms>, fail_marker=<text>,
+                         fail_times=<n> (a text holding the marker gets an empty
+                         result, n times); answers the state
   GET  /reset            back to the defaults; the log is emptied
   POST /log              pages report what they saw (JSON object)
   GET  /log              the reports so far, as a JSON array
@@ -80,7 +82,8 @@ CHANGED_LAYOUT = {
 }
 
 DEFAULT_STATE = {"delay": 300, "mode": "normal", "result": None, "chunk_ms": 300,
-                 "load_ms": 3000, "huge_chars": 10 * 1024 * 1024}
+                 "load_ms": 3000, "huge_chars": 10 * 1024 * 1024,
+                 "fail_marker": "", "fail_times": 0}
 
 
 def translate_word(word):
@@ -379,9 +382,19 @@ class Handler(BaseHTTPRequestHandler):
             self.read_json()
             self.cut_off(True)
         elif url.path == "/translate":
-            self.send_json({"result": translate(self.read_json().get("text", ""))})
+            text = self.read_json().get("text", "")
+            self.send_json({"result": "" if self.fails(text) else translate(text)})
         else:
             self.send_body("not found", "text/plain", 404)
+
+    def fails(self, text):
+        """A text holding fail_marker gets an empty result, fail_times times."""
+        with self.server.lock:
+            state = self.server.state
+            if state["fail_marker"] and state["fail_marker"] in text and state["fail_times"] > 0:
+                state["fail_times"] -= 1
+                return True
+        return False
 
     def translator_page(self):
         server = self.server
@@ -445,11 +458,13 @@ class Handler(BaseHTTPRequestHandler):
         with server.lock:
             if "delay" in query:
                 server.state["delay"] = int(query["delay"])
-            for number in ("chunk_ms", "load_ms", "huge_chars"):
+            for number in ("chunk_ms", "load_ms", "huge_chars", "fail_times"):
                 if number in query:
                     server.state[number] = int(query[number])
             if "mode" in query:
                 server.state["mode"] = query["mode"]
+            if "fail_marker" in query:
+                server.state["fail_marker"] = query["fail_marker"]
             if "result" in query:
                 server.state["result"] = query["result"] or None
             state = dict(server.state)

@@ -2,6 +2,7 @@
 // joining, radical repair and re-flow; with a recording source and with real
 // PDF files read through QPdfDocument.
 #include "pdf_fixtures.h"
+#include "text/document_parts.h"
 #include "text/text.h"
 
 #include <QTemporaryDir>
@@ -43,6 +44,30 @@ class RecordingSource : public text::PdfTextSource {
   QStringList pages_;
 };
 
+// What a translator with a 20000 code point limit is sent, keeping 18000 of a
+// longer text, and whether the user is told.
+constexpr qsizetype kLimit = 20000;
+constexpr qsizetype kKept = 18000;
+QString Sent(const QString& text) {
+  return text::CodePointCount(text) > kLimit ? "notice|" + text::FirstCodePoints(text, kKept) : text;
+}
+
+// `pattern` repeated over pages of `pageUnits` units, then a page of letters
+// cut so that the re-flowed document has `total` code points.
+QStringList Document(const QString& pattern, int pageUnits, qsizetype total) {
+  // Re-flow changes the length; the body is sized by what it re-flows to.
+  const double flowedPerUnit =
+      double(text::CodePointCount(text::ReflowText(pattern.repeated(100)))) / (100 * pattern.size());
+  const QString body = pattern.repeated(int((total - 2500) / flowedPerUnit / pattern.size()));
+  QStringList pages;
+  for (qsizetype at = 0; at < body.size(); at += pageUnits) pages.append(body.mid(at, pageUnits));
+  pages.append(QString(5000, u'z'));
+  RecordingSource whole(QStringLiteral("/d.pdf"), pages);
+  const qsizetype over = text::CodePointCount(text::ExtractPdfText(whole)) - total;
+  pages.last().chop(over);
+  return pages;
+}
+
 }  // namespace
 
 class PdfExtractionTest : public QObject {
@@ -56,6 +81,10 @@ class PdfExtractionTest : public QObject {
   void realPdf();
   void noDocumentOpen();
   void documentWithoutPages();
+  void partsMakeTheWholeText_data();
+  void partsMakeTheWholeText();
+  void prefixEqualsWholeText_data();
+  void prefixEqualsWholeText();
 
  private:
   QString write(const QString& name, const QList<PdfPageContent>& pages);
@@ -171,3 +200,82 @@ void PdfExtractionTest::documentWithoutPages() {
 
 QTEST_MAIN(PdfExtractionTest)
 #include "tst_pdf_extraction.moc"
+
+// Reading stops early only where the rest of the document cannot change what
+// a translator is sent or whether the user is told the text is too long.
+void PdfExtractionTest::prefixEqualsWholeText_data() {
+  QTest::addColumn<QStringList>("pages");
+  QTest::addColumn<qsizetype>("total");
+  QTest::addColumn<bool>("readsEveryPage");
+
+  const QString words = QStringLiteral("lorem ipsum dolor\r\nsit amet ");
+  const QString sentences = S(u"One sentence. Another one?\r\n\u4E2D\u6587\u3002\U00020000 x");
+  QTest::newRow("ends before the limit") << Document(words, 3000, kLimit - 10) << kLimit - 10 << true;
+  QTest::newRow("ends at the limit") << Document(words, 3000, kLimit) << kLimit << true;
+  QTest::newRow("one after the limit") << Document(words, 3000, kLimit + 1) << kLimit + 1 << true;
+  QTest::newRow("three after the limit") << Document(words, 3000, kLimit + 3) << kLimit + 3 << true;
+  QTest::newRow("long, pages end inside sentences")
+      << Document(sentences, 997, 3 * kLimit) << 3 * kLimit << false;
+  // Pages of 6k+5 units end between the CR and the LF of "abcd\r\n".
+  QTest::newRow("long, CR LF split across pages")
+      << Document(QStringLiteral("abcd\r\n"), 6 * 50 + 5, 3 * kLimit) << 3 * kLimit << false;
+  // The limit falls exactly on the break between two pages of one word each.
+  QTest::newRow("page break at the limit")
+      << QStringList{QString(10000, u'a'), QString(10000, u'b'), QString(10000, u'c'),
+                     QString(10000, u'd')}
+      << qsizetype(40003) << false;
+  QTest::newRow("blank for longer than the limit")
+      << QStringList{QString(25000, u' '), QStringLiteral("text at last")} << qsizetype(25013) << true;
+}
+
+void PdfExtractionTest::prefixEqualsWholeText() {
+  QFETCH(QStringList, pages);
+  QFETCH(qsizetype, total);
+  QFETCH(bool, readsEveryPage);
+
+  RecordingSource whole(QStringLiteral("/d.pdf"), pages);
+  const QString wholeText = text::ExtractPdfText(whole);
+  QCOMPARE(text::CodePointCount(wholeText), total);  // the fixture is what the row says
+
+  RecordingSource early(QStringLiteral("/d.pdf"), pages);
+  const QString prefix = text::ExtractPdfTextPrefix(early, kLimit + 1);
+  QCOMPARE(Sent(prefix), Sent(wholeText));
+  const auto pagesRead = early.calls.filter(QStringLiteral("pageText")).size();
+  QCOMPARE(pagesRead == pages.size(), readsEveryPage);
+}
+
+// Parts handed out while pages are still unread join up to exactly the text
+// that reading every page gives, none longer than the limit, and the first
+// part comes before the last page is read.
+void PdfExtractionTest::partsMakeTheWholeText_data() {
+  QTest::addColumn<QStringList>("pages");
+  QTest::addColumn<int>("partLength");
+  const QString sentences = S(u"One sentence. Another one?\r\n\u4E2D\u6587\u3002\U00020000 x");
+  QTest::newRow("sentences over short pages") << Document(sentences, 997, 5 * kLimit) << 18000;
+  QTest::newRow("CR LF split across pages")
+      << Document(QStringLiteral("abcd\r\n"), 6 * 50 + 5, 3 * kLimit) << 7000;
+  QTest::newRow("words without sentence ends") << Document(QStringLiteral("lorem ipsum "), 3000, 2 * kLimit)
+                                               << 5000;
+  QTest::newRow("one long word per page")
+      << QStringList{QString(10000, u'a'), QString(10000, u'b'), QString(10000, u'c')} << 4000;
+}
+
+void PdfExtractionTest::partsMakeTheWholeText() {
+  QFETCH(QStringList, pages);
+  QFETCH(int, partLength);
+  RecordingSource whole(QStringLiteral("/d.pdf"), pages);
+  const QString wholeText = text::ExtractPdfText(whole);
+
+  RecordingSource lazy(QStringLiteral("/d.pdf"), pages);
+  text::DocumentParts parts(lazy, partLength);
+  QString part;
+  QVERIFY(parts.next(&part));
+  QVERIFY(lazy.calls.filter(QStringLiteral("pageText")).size() < pages.size());
+  QString joined = part;
+  while (parts.next(&part)) {
+    QVERIFY(text::CodePointCount(part) <= partLength);
+    joined += part;
+  }
+  QCOMPARE(joined, wholeText);
+  QCOMPARE(parts.estimatedTotal(), parts.taken());
+}

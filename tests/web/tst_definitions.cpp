@@ -10,7 +10,7 @@
 
 #include "web/css_selector.h"
 #include "web/service_settings.h"
-#include "web/text_parts.h"
+#include "web/request_parts.h"
 #include "web/user_definitions.h"
 
 namespace {
@@ -247,10 +247,10 @@ void DefinitionsTest::parts() {
   QFETCH(QString, text);
   QFETCH(int, limit);
   QFETCH(QStringList, expected);
-  const QList<web::TextPart> parts = web::SplitIntoParts(text, limit);
+  const QList<web::RequestPart> parts = web::SplitIntoRequests(text, limit);
   QStringList got;
   QString rejoined;
-  for (const web::TextPart& part : parts) {
+  for (const web::RequestPart& part : parts) {
     QVERIFY2(part.text.size() <= limit, qPrintable(part.text));
     got.append(part.text);
     rejoined += part.text + part.separator;

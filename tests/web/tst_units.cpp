@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include "text/text.h"
 #include "web/line_list.h"
 #include "web/page_driver.h"
 #include "web/result_collector.h"
@@ -131,8 +132,8 @@ void UnitsTest::codePoints() {
   QFETCH(int, count);
   QFETCH(int, keep);
   QFETCH(QString, kept);
-  QCOMPARE(web::CodePointCount(text), count);
-  QCOMPARE(web::FirstCodePoints(text, keep), kept);
+  QCOMPARE(text::CodePointCount(text), count);
+  QCOMPARE(text::FirstCodePoints(text, keep), kept);
 }
 
 void UnitsTest::jsonLiteralKeepsTextInsideItsString_data() {

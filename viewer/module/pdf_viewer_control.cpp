@@ -12,6 +12,7 @@ PdfViewerControl::PdfViewerControl(QWidget* parent) : PdfViewerWidget(parent) {
   // the event; documents opened through member 15 do not, so a caller that
   // opens a file itself does not hear about it a second time.
   connect(this, &PdfViewerWidget::documentOpenedByUser, this, &PdfViewerControl::raiseOpenDocument);
+  connect(&textReader(), &PageTextReader::progressed, this, &PdfViewerControl::raiseTextReadingProgress);
 }
 
 DispatchResult PdfViewerControl::invoke(int dispId, const QVariantList& args) {
@@ -35,6 +36,10 @@ DispatchResult PdfViewerControl::dispatch(int dispId, const QVariantList& args) 
       return readPageCount(args);
     case dispid::kPageText:
       return readPageText(args);
+    case dispid::kStartTextReading:
+      return startReading(args);
+    case dispid::kPageTextIfRead:
+      return pageTextIfRead(args);
     case dispid::kMember18:
     case dispid::kMember17:
       return acceptFlag(args);
@@ -80,6 +85,50 @@ DispatchResult PdfViewerControl::acceptFlag(const QVariantList& args) const {
   if (const QString e = CountError(args, 1, 1); !e.isEmpty()) return Failed(e);
   if (!AsBool(args.at(0))) return Failed(QStringLiteral("参数类型错误：须为布尔值"));
   return Succeeded();
+}
+
+namespace {
+
+QString EndName(PageTextReader::End end) {
+  switch (end) {
+    case PageTextReader::End::Running: return {};
+    case PageTextReader::End::Done: return QStringLiteral("done");
+    case PageTextReader::End::PageBudget: return QStringLiteral("pages");
+    case PageTextReader::End::TimeBudget: return QStringLiteral("time");
+    case PageTextReader::End::Failed: return QStringLiteral("failed");
+    case PageTextReader::End::NotStarted: return QStringLiteral("stopped");
+  }
+  return {};
+}
+
+}  // namespace
+
+DispatchResult PdfViewerControl::startReading(const QVariantList& args) {
+  if (const QString e = CountError(args, 0, 0); !e.isEmpty()) return Failed(e);
+  return Succeeded(startTextReading());
+}
+
+// (page index) -> {"state", "text", "end"}: the text once read, "pending"
+// while it is to come, "ended" when reading stopped before that page.
+DispatchResult PdfViewerControl::pageTextIfRead(const QVariantList& args) const {
+  if (const QString e = CountError(args, 1, 1); !e.isEmpty()) return Failed(e);
+  const auto index = AsInt(args.at(0));
+  if (!index) return Failed(QStringLiteral("参数类型错误：页码须为整数"));
+  const PageTextReader& reader = textReader();
+  QVariantMap answer{{QStringLiteral("end"), EndName(reader.end())}};
+  if (const auto text = reader.page(*index)) {
+    answer[QStringLiteral("state")] = QStringLiteral("read");
+    answer[QStringLiteral("text")] = *text;
+  } else {
+    answer[QStringLiteral("state")] =
+        reader.end() == PageTextReader::End::Running ? QStringLiteral("pending") : QStringLiteral("ended");
+  }
+  return Succeeded(answer);
+}
+
+void PdfViewerControl::raiseTextReadingProgress() {
+  const PageTextReader& reader = textReader();
+  if (sink_) sink_(eventid::kOnTextReadingProgress, {reader.pagesRead(), reader.pageCount(), EndName(reader.end())});
 }
 
 void PdfViewerControl::raiseOpenDocument(const QString& filePath) {

@@ -21,6 +21,9 @@ class PdfViewerControl final : public PdfViewerWidget, public ViewerDispatch {
   DispatchResult readPageCount(const QVariantList& args) const;
   DispatchResult readPageText(const QVariantList& args) const;
   DispatchResult acceptFlag(const QVariantList& args) const;
+  DispatchResult startReading(const QVariantList& args);
+  DispatchResult pageTextIfRead(const QVariantList& args) const;
+  void raiseTextReadingProgress();
   void raiseOpenDocument(const QString& filePath);
 
   EventSink sink_;

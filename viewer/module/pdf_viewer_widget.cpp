@@ -113,6 +113,7 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
     return false;
   }
   filePath_ = absolute;
+  password_ = password;
   lastFolder_ = QFileInfo(absolute).absolutePath();
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   goToPage(0);
@@ -121,7 +122,9 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
 }
 
 void PdfViewerWidget::closeDocument() {
+  textReader_.stop();
   filePath_.clear();
+  password_.clear();
   document_->close();
   document_->setPassword({});
   view_->pageNavigator()->clear();
@@ -133,6 +136,14 @@ QString PdfViewerWidget::filePath() const { return filePath_; }
 int PdfViewerWidget::pageCount() const { return filePath_.isEmpty() ? 0 : document_->pageCount(); }
 
 int PdfViewerWidget::currentPage() const { return view_->pageNavigator()->currentPage(); }
+
+bool PdfViewerWidget::startTextReading() {
+  if (filePath_.isEmpty()) return false;
+  const bool reading = textReader_.isStarted() && (textReader_.end() == PageTextReader::End::Running ||
+                                                   textReader_.end() == PageTextReader::End::Done);
+  if (!reading) textReader_.start(filePath_, password_);
+  return true;
+}
 
 std::optional<QString> PdfViewerWidget::pageText(int pageIndex) const {
   if (pageIndex < 0 || pageIndex >= pageCount()) return std::nullopt;

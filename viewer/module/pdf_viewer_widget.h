@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "page_text_reader.h"
+
 class QAction;
 class QLabel;
 class QPdfDocument;
@@ -32,6 +34,10 @@ class PdfViewerWidget : public QWidget {
   int currentPage() const;
   // The plain text of a page; nothing when the index is out of range.
   std::optional<QString> pageText(int pageIndex) const;
+  // Reads the current document's page texts apart from the window; false
+  // while no document is open. Reading again after it ended starts anew.
+  bool startTextReading();
+  const PageTextReader& textReader() const { return textReader_; }
 
  public slots:
   // The open button: asks for a file and opens it as the user's choice.
@@ -61,6 +67,8 @@ class PdfViewerWidget : public QWidget {
   QAction* nextAction_ = nullptr;
   QList<QAction*> documentActions_;  // useful only while a document is open
   QString filePath_;
+  QString password_;  // for the page-text reader, which opens the file itself
+  PageTextReader textReader_;
   QString lastFolder_;
 };
 

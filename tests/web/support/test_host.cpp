@@ -30,6 +30,16 @@ void TestHost::putResult(const QString& text) {
   cursor.insertText(text);
 }
 
+void TestHost::appendResult(const QString& text) {
+  // As the window does: at the end, without touching the user's cursor.
+  QTextCursor end(result.document());
+  end.movePosition(QTextCursor::End);
+  // The editor shows CR LF as one line end; a text document would make two.
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  end.insertText(lines);
+}
+
 bool TestHost::loadResultLines(const QString& path, QString* error) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {

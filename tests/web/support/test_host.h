@@ -33,6 +33,7 @@ class TestHost : public web::TranslationHost {
   void clearResult() override;
   void putResult(const QString& text) override;
   bool loadResultLines(const QString& path, QString* error) override;
+  void appendResult(const QString& text) override;
   QString paneText() const override;
   bool loadPane(const QString& path, QString* error) override;
   void showDocumentTab(int index) override { tabs.append(index); }

@@ -1,4 +1,4 @@
-#include "web/text_parts.h"
+#include "web/request_parts.h"
 
 namespace web {
 namespace {
@@ -30,12 +30,12 @@ qsizetype CutPoint(const QString& text, qsizetype start, qsizetype limit) {
 
 }  // namespace
 
-QList<TextPart> SplitIntoParts(const QString& text, qsizetype limit) {
-  QList<TextPart> parts;
+QList<RequestPart> SplitIntoRequests(const QString& text, qsizetype limit) {
+  QList<RequestPart> parts;
   qsizetype start = 0;
   while (start < text.size()) {
     qsizetype cut = CutPoint(text, start, limit);
-    TextPart part;
+    RequestPart part;
     part.text = text.mid(start, cut - start);
     // The blanks at the cut travel between the parts, not to the server.
     qsizetype next = cut;

@@ -1,0 +1,106 @@
+#include "hostile_pdfs.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <functional>
+#include <zlib.h>
+
+namespace testsupport {
+
+namespace {
+
+// Objects numbered from 1; object 1 is the catalogue.
+bool WritePdf(const QString& path, const QList<QByteArray>& objects) {
+  QByteArray pdf("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+  QList<qsizetype> offsets;
+  for (qsizetype i = 0; i < objects.size(); ++i) {
+    offsets.append(pdf.size());
+    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = pdf.size();
+  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         QByteArray::number(xref) + "\n%%EOF\n";
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
+}
+
+// Deflates what `produce` writes, chunk by chunk, so that gigabytes of
+// content never sit in memory at once.
+QByteArray Deflate(qint64 chunks, const std::function<QByteArray(qint64)>& produce) {
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  QByteArray out;
+  char buffer[1 << 16];
+  for (qint64 i = 0; i <= chunks; ++i) {
+    QByteArray in = i < chunks ? produce(i) : QByteArray();
+    z.next_in = reinterpret_cast<Bytef*>(in.data());
+    z.avail_in = uInt(in.size());
+    const int flush = i < chunks ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+QByteArray Stream(const QByteArray& deflated) {
+  return "<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n" +
+         deflated + "\nendstream";
+}
+
+// Catalogue, pages, one page with this content, a font.
+bool WriteOnePage(const QString& path, const QByteArray& contentStream) {
+  return WritePdf(path, {"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                         "/Resources << /Font << /F1 5 0 R >> >> >>",
+                         contentStream,
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+}  // namespace
+
+bool WritePageTreeBomb(const QString& path, int fanOut, int levels) {
+  QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+  qint64 count = 1;
+  for (int i = 0; i < levels; ++i) count *= fanOut;
+  for (int level = 0; level < levels; ++level, count /= fanOut) {
+    const QByteArray child = QByteArray::number(level + 3) + " 0 R ";
+    objects.append("<< /Type /Pages /Kids [" + child.repeated(fanOut) + "] /Count " +
+                   QByteArray::number(count) + " >>");
+  }
+  const QByteArray page = QByteArray::number(levels + 2);
+  objects.append("<< /Type /Page /Parent " + page + " 0 R /MediaBox [0 0 200 200] /Contents " +
+                 QByteArray::number(levels + 4) + " 0 R /Resources << /Font << /F1 " +
+                 QByteArray::number(levels + 5) + " 0 R >> >> >>");
+  const QByteArray content = "BT /F1 12 Tf 20 100 Td (Every page) Tj ET";
+  objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                 "\nendstream");
+  objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  return WritePdf(path, objects);
+}
+
+bool WriteCompressionBomb(const QString& path, int megabytes) {
+  const QByteArray spaces(1 << 20, ' ');
+  return WriteOnePage(path, Stream(Deflate(megabytes, [&](qint64) { return spaces; })));
+}
+
+bool WriteTextOperationsBomb(const QString& path, int operations) {
+  const int perChunk = 10000;
+  const QByteArray chunk = QByteArray("0 0 Td (x) Tj ").repeated(perChunk);
+  const qint64 chunks = (operations + perChunk - 1) / perChunk;
+  return WriteOnePage(path, Stream(Deflate(chunks + 2, [&](qint64 i) {
+                        if (i == 0) return QByteArray("BT /F1 1 Tf ");
+                        if (i == chunks + 1) return QByteArray("ET");
+                        return chunk;
+                      })));
+}
+
+}  // namespace testsupport

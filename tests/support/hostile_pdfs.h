@@ -1,0 +1,19 @@
+#pragma once
+// Small PDF files that cost a reader far more than their size: a page tree
+// that claims a million pages, a compressed page content that unpacks to
+// gigabytes, and one page of millions of text operations. Written as raw
+// PDF, since no PDF writer would make them.
+
+#include <QString>
+
+namespace testsupport {
+
+// Pages nodes `levels` deep, each listing the same child `fanOut` times:
+// fanOut^levels pages from one page object (10 and 6: a million).
+bool WritePageTreeBomb(const QString& path, int fanOut = 10, int levels = 6);
+// One page whose content stream is `megabytes` MB of spaces once unpacked.
+bool WriteCompressionBomb(const QString& path, int megabytes);
+// One page of `operations` text-showing operations, compressed.
+bool WriteTextOperationsBomb(const QString& path, int operations);
+
+}  // namespace testsupport

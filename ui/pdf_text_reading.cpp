@@ -1,0 +1,69 @@
+#include "ui/pdf_text_reading.h"
+
+#include <QEventLoop>
+
+#include "viewer/viewer.h"
+#include "web/page_driver.h"
+
+namespace ui {
+
+QString ReadingCutMessage(const QString& end, int pageCount, int pagesRead) {
+  if (end == u"pages")
+    return QStringLiteral("这个PDF有 %1 页，超出读取限度，只读取了前 %2 页的文字。").arg(pageCount).arg(pagesRead);
+  if (end == u"time")
+    return QStringLiteral("读取PDF文字的时间超出限度，已停止，只读取了前 %1 页的文字。").arg(pagesRead);
+  if (end == u"failed")
+    return QStringLiteral("读取PDF文字时出错（文件损坏或内容超出内存限度），只读取了前 %1 页的文字。").arg(pagesRead);
+  return {};
+}
+
+PdfTextReading::PdfTextReading(viewer::TFoxitReaderSDK& viewer, Progress progress, QObject* parent)
+    : QObject(parent), viewer_(viewer), progress_(std::move(progress)) {}
+
+QString PdfTextReading::filePath() { return viewer_.filePath(); }
+
+int PdfTextReading::pageCount() {
+  pages_ = viewer_.pageCount();
+  endTold_ = false;
+  if (pages_ > 0) viewer_.StartTextReading();
+  return pages_;
+}
+
+QString PdfTextReading::pageText(int pageIndex) {
+  using State = viewer::TFoxitReaderSDK::PageTextState;
+  for (;;) {
+    if (stopped_) throw web::Cancelled();
+    const State state = viewer_.PageTextIfRead(pageIndex);
+    if (state.kind == State::Read) {
+      if (progress_) progress_(pageIndex + 1, pages_);
+      return state.text;
+    }
+    if (state.kind == State::Ended) {
+      tellEnd(state.end, pageIndex);
+      return QString();
+    }
+    // Until the reader has more to say, or the window closes.
+    QEventLoop loop;
+    connect(&viewer_, &viewer::TFoxitReaderSDK::OnTextReadingProgress, &loop, &QEventLoop::quit);
+    connect(this, &PdfTextReading::stopRequested, &loop, &QEventLoop::quit);
+    if (progress_) progress_(pageIndex + 1, pages_);
+    loop.exec();
+  }
+}
+
+void PdfTextReading::tellEnd(const QString& end, int pagesRead) {
+  if (endTold_) return;
+  endTold_ = true;
+  const QString message = ReadingCutMessage(end, pages_, pagesRead);
+  if (!message.isEmpty()) emit readingCut(message);
+}
+
+void PdfTextReading::member18(bool value) { viewer_.member18(value); }
+void PdfTextReading::member17(bool value) { viewer_.member17(value); }
+
+void PdfTextReading::stop() {
+  stopped_ = true;
+  emit stopRequested();
+}
+
+}  // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+// The window's PDF text source: page texts come from the viewer's reader
+// process while the window's event loop goes on, so that reading a long or
+// hostile PDF never freezes the window. Each page read is reported; a reading
+// cut short by its budget is told once; stop() ends every wait at once.
+
+#include <QObject>
+#include <functional>
+
+#include "text/text.h"
+
+namespace viewer {
+class TFoxitReaderSDK;
+}
+
+namespace ui {
+
+class PdfTextReading : public QObject, public text::PdfTextSource {
+  Q_OBJECT
+ public:
+  using Progress = std::function<void(int page, int pages)>;
+  PdfTextReading(viewer::TFoxitReaderSDK& viewer, Progress progress, QObject* parent = nullptr);
+
+  QString filePath() override;
+  // Also starts the reading of the pages.
+  int pageCount() override;
+  // Waits (with the event loop running) until the page has been read; an
+  // empty text for a page that reading stopped before. Throws web::Cancelled
+  // once stop() was called.
+  QString pageText(int pageIndex) override;
+  void member18(bool value) override;
+  void member17(bool value) override;
+
+  // The window is closing.
+  void stop();
+
+ signals:
+  // Reading stopped at a budget before every page was read.
+  void readingCut(const QString& message);
+  void stopRequested();
+
+ private:
+  void tellEnd(const QString& end, int pagesRead);
+
+  viewer::TFoxitReaderSDK& viewer_;
+  Progress progress_;
+  int pages_ = 0;
+  bool stopped_ = false;
+  bool endTold_ = false;
+};
+
+// What the user is told when reading ended early for this reason.
+QString ReadingCutMessage(const QString& end, int pageCount, int pagesRead);
+
+}  // namespace ui

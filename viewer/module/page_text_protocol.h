@@ -1,0 +1,20 @@
+#pragma once
+// What the page-text reader process writes on its standard output: the page
+// count, then each page in order as its index, byte length and UTF-8 text.
+//   "PAGES <count>\n"
+//   "PAGE <index> <bytes>\n" <bytes of UTF-8>
+//   "END <reason>\n"          reason: "done", "pages" (page budget) or "open"
+// The password, if any, comes as the first line of standard input, never on
+// the command line.
+
+namespace viewer::module {
+
+inline constexpr char kPageTextReaderName[] = "quorvel-pagetext";
+// Pages read at most from one document: a page tree may claim millions.
+inline constexpr int kPageBudget = 20000;
+// Address space of the reader: a compressed page may unpack to gigabytes.
+inline constexpr long long kMemoryBudgetBytes = 3LL * 1024 * 1024 * 1024;
+// Wall-clock time for one document.
+inline constexpr int kTimeBudgetMs = 120000;
+
+}  // namespace viewer::module

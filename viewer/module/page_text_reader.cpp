@@ -1,0 +1,107 @@
+#include "page_text_reader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "own_module_path.h"
+#include "page_text_protocol.h"
+
+namespace viewer::module {
+
+QString PageTextReaderProgram() {
+  QString name = QLatin1String(kPageTextReaderName);
+#ifdef Q_OS_WIN
+  name += QLatin1String(".exe");
+#endif
+  return QFileInfo(OwnModulePath()).dir().filePath(name);
+}
+
+PageTextReader::PageTextReader(QObject* parent) : QObject(parent) {
+  timeBudget_.setSingleShot(true);
+  connect(&timeBudget_, &QTimer::timeout, this, [this] { finish(End::TimeBudget); });
+  connect(&process_, &QProcess::readyReadStandardOutput, this, &PageTextReader::takeOutput);
+  connect(&process_, &QProcess::finished, this, [this] {
+    takeOutput();
+    // A process that ends without saying so ran out of memory or crashed.
+    if (end_ == End::Running) finish(End::Failed);
+  });
+  connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart && end_ == End::Running) finish(End::Failed);
+  });
+}
+
+PageTextReader::~PageTextReader() {
+  process_.disconnect(this);
+  stop();
+}
+
+void PageTextReader::start(const QString& path, const QString& password) {
+  stop();
+  pages_.clear();
+  buffer_.clear();
+  pageCount_ = -1;
+  end_ = End::Running;
+  started_ = true;
+  process_.setProcessChannelMode(QProcess::SeparateChannels);
+  process_.setStandardErrorFile(QProcess::nullDevice());
+  process_.start(PageTextReaderProgram(), {path});
+  process_.write(password.toUtf8() + '\n');
+  process_.closeWriteChannel();
+  timeBudget_.start(kTimeBudgetMs);
+}
+
+void PageTextReader::stop() {
+  timeBudget_.stop();
+  if (process_.state() != QProcess::NotRunning) {
+    const QSignalBlocker quiet(&process_);
+    process_.kill();
+    process_.waitForFinished(1000);
+  }
+  if (end_ == End::Running) end_ = End::NotStarted;
+  started_ = false;
+}
+
+std::optional<QString> PageTextReader::page(int index) const {
+  if (index < 0 || index >= pages_.size()) return std::nullopt;
+  return pages_.at(index);
+}
+
+void PageTextReader::takeOutput() {
+  buffer_ += process_.readAllStandardOutput();
+  const int before = pagesRead();
+  while (takeRecord()) {
+  }
+  if (pagesRead() != before) emit progressed();
+}
+
+bool PageTextReader::takeRecord() {
+  const qsizetype lineEnd = buffer_.indexOf('\n');
+  if (lineEnd < 0) return false;
+  const QList<QByteArray> fields = buffer_.left(lineEnd).split(' ');
+  const QByteArray kind = fields.value(0);
+  if (kind == "PAGE" && fields.size() == 3) {
+    const qsizetype bytes = fields[2].toLongLong();
+    if (buffer_.size() < lineEnd + 1 + bytes) return false;
+    pages_.append(QString::fromUtf8(buffer_.mid(lineEnd + 1, bytes)));
+    buffer_.remove(0, lineEnd + 1 + bytes);
+    return true;
+  }
+  buffer_.remove(0, lineEnd + 1);
+  if (kind == "PAGES") pageCount_ = fields.value(1).toInt();
+  if (kind == "END") {
+    const QByteArray reason = fields.value(1);
+    finish(reason == "done" ? End::Done : reason == "pages" ? End::PageBudget : End::Failed);
+  }
+  return true;
+}
+
+void PageTextReader::finish(End end) {
+  if (end_ != End::Running) return;
+  end_ = end;
+  timeBudget_.stop();
+  if (end != End::Done && end != End::PageBudget && process_.state() != QProcess::NotRunning)
+    process_.kill();
+  emit progressed();
+}
+
+}  // namespace viewer::module

@@ -1,0 +1,59 @@
+#pragma once
+// Reads a document's page texts in the page-text reader process, page after
+// page, while the window goes on. Stopping kills the process at once; the
+// process has a page, memory and time budget, so that a hostile file ends
+// in a reason, not in a frozen or exhausted program.
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+#include <optional>
+
+namespace viewer::module {
+
+class PageTextReader : public QObject {
+  Q_OBJECT
+ public:
+  // Why reading ended; Running while it goes on.
+  enum class End { Running, Done, PageBudget, TimeBudget, Failed, NotStarted };
+
+  explicit PageTextReader(QObject* parent = nullptr);
+  ~PageTextReader() override;
+
+  // Starts reading the file (anew); an earlier reading is stopped.
+  void start(const QString& path, const QString& password);
+  // Kills the process; what was read stays until the next start.
+  void stop();
+  bool isStarted() const { return started_; }
+
+  int pageCount() const { return pageCount_; }
+  int pagesRead() const { return int(pages_.size()); }
+  End end() const { return end_; }
+  // The page's text once read; nothing while it is still to come.
+  std::optional<QString> page(int index) const;
+
+ signals:
+  // Pages arrived or reading ended.
+  void progressed();
+
+ private:
+  void takeOutput();
+  // Parses one complete record at the start of buffer_; false when incomplete.
+  bool takeRecord();
+  void finish(End end);
+
+  QProcess process_;
+  QTimer timeBudget_;
+  QByteArray buffer_;
+  QStringList pages_;
+  int pageCount_ = -1;
+  End end_ = End::NotStarted;
+  bool started_ = false;
+};
+
+// Where the reader program lies: beside this module.
+QString PageTextReaderProgram();
+
+}  // namespace viewer::module
