@@ -47,8 +47,12 @@ void Translation::reportStep() {
     return;
   }
   if (driver_->activeWaits() == 0) {
-    lastStep_.clear();
-    emit statusChanged(QString());
+    // Only a step of ours is taken back: the window may be showing another
+    // kind of work, such as the pages being read.
+    if (!lastStep_.isEmpty()) {
+      lastStep_.clear();
+      emit statusChanged(QString());
+    }
     return;
   }
   // A page that is loading is being opened; a loaded one is translating.

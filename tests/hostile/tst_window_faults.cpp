@@ -8,7 +8,12 @@
 #include <QTextEdit>
 #include <QWebEngineView>
 
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
 #include "app/viewer_registration.h"
+#include "hostile_pdfs.h"
 #include "fake_services.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
@@ -16,6 +21,22 @@
 #include "web/web.h"
 
 namespace {
+
+// Counts the paint events a widget and its children get.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter(QWidget* window, int* paints) : paints_(paints) {
+    for (QWidget* w : window->findChildren<QWidget*>()) w->installEventFilter(this);
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++*paints_;
+    return false;
+  }
+
+ private:
+  int* paints_;
+};
 
 constexpr int kPageTimeoutMs = 12000;
 const QString kPaneText = QStringLiteral("hello world, good morning.");
@@ -94,6 +115,36 @@ class WindowFaultsTest : public QObject {
     // The second command never reached its service; the first one's result arrives.
     QCOMPARE(services_.events(secondService, QStringLiteral("load")).size(), 0);
     QTRY_VERIFY2_WITH_TIMEOUT(window->resultText() == result, qPrintable(window->resultText()), 10000);
+  }
+
+  // A PDF whose one page takes the reader seconds: the window goes on
+  // painting and showing the page being read, a second drop is refused, and
+  // a close ends the drop at once with nothing sent.
+  void closeWhileAPdfIsReadEndsTheDrop() {
+    QTemporaryDir dir;
+    const QString slow = dir.filePath(QStringLiteral("slow.pdf"));
+    // The slow page lies out of view, so that drawing the visible pages is quick.
+    QVERIFY(testsupport::WriteSlowPageDocument(slow, 10, 5000000));
+    auto window = makeWindow();
+    int paints = 0;
+    PaintCounter counter(window.get(), &paints);
+    QString statusWhileReading;
+    bool closed = false;
+    QTimer::singleShot(1500, window.get(), [&] {
+      statusWhileReading = window->findChild<QStatusBar*>()->findChild<QLabel*>()->text();
+      window->update();
+      QTimer::singleShot(200, window.get(), [&] {
+        window->openFiles({slow});  // refused: a document is being read
+        closed = window->close();
+      });
+    });
+    const int paintsBefore = paints;
+    window->openFiles({slow});
+    QVERIFY(closed);
+    QVERIFY2(statusWhileReading.startsWith(QStringLiteral("正在读取第 11/11 页")), qPrintable(statusWhileReading));
+    QVERIFY(paints > paintsBefore);
+    QCOMPARE(services_.events(1, QStringLiteral("input")).size(), 0);
+    QCOMPARE(services_.events(1, QStringLiteral("load")).size(), 0);
   }
 
   void collectorOnAnEndedRendererGivesUpAtOnce() {

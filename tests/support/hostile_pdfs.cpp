@@ -92,15 +92,44 @@ bool WriteCompressionBomb(const QString& path, int megabytes) {
   return WriteOnePage(path, Stream(Deflate(megabytes, [&](qint64) { return spaces; })));
 }
 
-bool WriteTextOperationsBomb(const QString& path, int operations) {
+namespace {
+
+QByteArray TextOperations(int operations) {
   const int perChunk = 10000;
   const QByteArray chunk = QByteArray("0 0 Td (x) Tj ").repeated(perChunk);
   const qint64 chunks = (operations + perChunk - 1) / perChunk;
-  return WriteOnePage(path, Stream(Deflate(chunks + 2, [&](qint64 i) {
-                        if (i == 0) return QByteArray("BT /F1 1 Tf ");
-                        if (i == chunks + 1) return QByteArray("ET");
-                        return chunk;
-                      })));
+  return Stream(Deflate(chunks + 2, [&](qint64 i) {
+    if (i == 0) return QByteArray("BT /F1 1 Tf ");
+    if (i == chunks + 1) return QByteArray("ET");
+    return chunk;
+  }));
+}
+
+}  // namespace
+
+bool WriteTextOperationsBomb(const QString& path, int operations) {
+  return WriteOnePage(path, TextOperations(operations));
+}
+
+bool WriteSlowPageDocument(const QString& path, int quickPages, int operations) {
+  // 1 catalogue, 2 pages, 3 font, then a page and its content for each page.
+  const int pages = quickPages + 1;
+  QByteArray kids;
+  for (int i = 0; i < pages; ++i) kids += QByteArray::number(4 + 2 * i) + " 0 R ";
+  QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                            "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>",
+                            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  for (int i = 0; i < pages; ++i) {
+    objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                   QByteArray::number(5 + 2 * i) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    if (i < quickPages) {
+      const QByteArray line = "BT /F1 12 Tf 72 700 Td (Quick page " + QByteArray::number(i + 1) + ") Tj ET";
+      objects.append("<< /Length " + QByteArray::number(line.size()) + " >>\nstream\n" + line + "\nendstream");
+    } else {
+      objects.append(TextOperations(operations));
+    }
+  }
+  return WritePdf(path, objects);
 }
 
 }  // namespace testsupport

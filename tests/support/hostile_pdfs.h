@@ -15,5 +15,8 @@ bool WritePageTreeBomb(const QString& path, int fanOut = 10, int levels = 6);
 bool WriteCompressionBomb(const QString& path, int megabytes);
 // One page of `operations` text-showing operations, compressed.
 bool WriteTextOperationsBomb(const QString& path, int operations);
+// `quickPages` pages of one line each, then such a page: slow to read, quick
+// to show from its start.
+bool WriteSlowPageDocument(const QString& path, int quickPages, int operations);
 
 }  // namespace testsupport

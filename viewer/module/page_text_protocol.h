@@ -13,7 +13,7 @@ inline constexpr char kPageTextReaderName[] = "quorvel-pagetext";
 // Pages read at most from one document: a page tree may claim millions.
 inline constexpr int kPageBudget = 20000;
 // Address space of the reader: a compressed page may unpack to gigabytes.
-inline constexpr long long kMemoryBudgetBytes = 3LL * 1024 * 1024 * 1024;
+inline constexpr long long kMemoryBudgetBytes = 1536LL * 1024 * 1024;
 // Wall-clock time for one document.
 inline constexpr int kTimeBudgetMs = 120000;
 

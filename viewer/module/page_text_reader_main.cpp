@@ -18,7 +18,9 @@
 namespace {
 
 void LimitMemory() {
-#ifdef Q_OS_UNIX
+  // AddressSanitizer reserves terabytes of address space up front; a limit
+  // on it would stop the sanitizer, not the file.
+#if defined(Q_OS_UNIX) && !defined(__SANITIZE_ADDRESS__)
   const rlimit limit{rlim_t(viewer::module::kMemoryBudgetBytes), rlim_t(viewer::module::kMemoryBudgetBytes)};
   setrlimit(RLIMIT_AS, &limit);
 #endif

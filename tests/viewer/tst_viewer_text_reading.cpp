@@ -1,0 +1,153 @@
+// Page texts read apart from the window by the viewer's reader process: the
+// same text as the direct member, in order, with the document's password;
+// budgets that end hostile files in a reason; and a reading that a new
+// document stops at once.
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "hostile_pdfs.h"
+#include "module_test_support.h"
+#include "test_pdf.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+using State = viewer::TFoxitReaderSDK::PageTextState;
+const QString kViewerClass = QLatin1String(viewer::kClassId);
+
+}  // namespace
+
+class TestTextReading : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void sameTextAsTheDirectMember();
+  void encryptedFileReadWithItsPassword();
+  void hostileFilesEndInAReason_data();
+  void hostileFilesEndInAReason();
+  void newDocumentStopsTheReading();
+  void nothingOpenNothingRead();
+
+ private:
+  // Waits for the reading to end; its reason.
+  QString waitForEnd(int timeoutMs);
+
+  QTemporaryDir work_;
+  std::unique_ptr<QWidget> host_;
+  viewer::ViewerDispatch* control_ = nullptr;
+  std::unique_ptr<viewer::TFoxitReaderSDK> sdk_;
+};
+
+void TestTextReading::initTestCase() {
+  QVERIFY(work_.isValid());
+  QString error;
+  const auto registered = viewer_test::CallRegisterServer(viewer_test::ModulePath(), &error);
+  QVERIFY2(registered.has_value(), qPrintable(error));
+}
+
+void TestTextReading::init() {
+  host_ = std::make_unique<QWidget>();
+  control_ = viewer::CreateViewerControl(kViewerClass, host_.get());
+  QVERIFY(control_);
+  sdk_ = std::make_unique<viewer::TFoxitReaderSDK>(control_);
+}
+
+void TestTextReading::cleanup() {
+  sdk_.reset();
+  host_.reset();
+}
+
+QString TestTextReading::waitForEnd(int timeoutMs) {
+  QString end;
+  QSignalSpy progress(sdk_.get(), &viewer::TFoxitReaderSDK::OnTextReadingProgress);
+  QDeadlineTimer deadline(timeoutMs);
+  while (end.isEmpty() && !deadline.hasExpired()) {
+    if (progress.isEmpty()) progress.wait(int(qMax<qint64>(1, deadline.remainingTime())));
+    if (!progress.isEmpty()) end = progress.takeLast().at(2).toString();
+    progress.clear();
+  }
+  return end;
+}
+
+void TestTextReading::sameTextAsTheDirectMember() {
+  QList<QStringList> pages;
+  for (int i = 1; i <= 40; ++i) pages.append({QStringLiteral("Page %1 first line").arg(i), QStringLiteral("second line")});
+  const QString path = work_.filePath(QStringLiteral("forty.pdf"));
+  QVERIFY(viewer_test::WritePdf(path, pages));
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(sdk_->StartTextReading());
+  QCOMPARE(waitForEnd(30000), QStringLiteral("done"));
+  for (int i = 0; i < 40; ++i) {
+    const State state = sdk_->PageTextIfRead(i);
+    QCOMPARE(state.kind, State::Read);
+    QCOMPARE(state.text, sdk_->pageText(i));
+  }
+  const State past = sdk_->PageTextIfRead(40);
+  QCOMPARE(past.kind, State::Ended);
+  QCOMPARE(past.end, QStringLiteral("done"));
+}
+
+void TestTextReading::encryptedFileReadWithItsPassword() {
+  const QString locked = work_.filePath(QStringLiteral("secret.pdf"));
+  QVERIFY(viewer_test::WriteEncryptedPdf(locked, "Secret text", "user pw", "owner pw"));
+  QVERIFY(sdk_->OpenFile(locked, QStringLiteral("user pw")));
+  QVERIFY(sdk_->StartTextReading());
+  QCOMPARE(waitForEnd(30000), QStringLiteral("done"));
+  QCOMPARE(sdk_->PageTextIfRead(0).text, QStringLiteral("Secret text"));
+}
+
+void TestTextReading::hostileFilesEndInAReason_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<int>("pagesRead");
+  // A million pages claimed by a 1.3 KB file: read up to the page budget.
+  QTest::newRow("page tree of a million pages") << "tree" << "pages" << 20000;
+  // Unpacks to 4 GB: the reader's memory budget ends it, not the machine's.
+  QTest::newRow("compression bomb") << "bomb" << "failed" << 0;
+}
+
+void TestTextReading::hostileFilesEndInAReason() {
+  QFETCH(QString, kind);
+  QFETCH(QString, end);
+  QFETCH(int, pagesRead);
+#ifdef __SANITIZE_ADDRESS__
+  if (kind == u"bomb") QSKIP("the reader has no memory budget under AddressSanitizer");
+#endif
+  const QString path = work_.filePath(kind + QStringLiteral(".pdf"));
+  QVERIFY(kind == u"tree" ? testsupport::WritePageTreeBomb(path) : testsupport::WriteCompressionBomb(path, 4000));
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(sdk_->StartTextReading());
+  QCOMPARE(waitForEnd(60000), end);
+  QCOMPARE(sdk_->PageTextIfRead(pagesRead).kind, State::Ended);
+  if (pagesRead > 0) QCOMPARE(sdk_->PageTextIfRead(pagesRead - 1).kind, State::Read);
+}
+
+void TestTextReading::newDocumentStopsTheReading() {
+  const QString slow = work_.filePath(QStringLiteral("slow.pdf"));
+  QVERIFY(testsupport::WriteTextOperationsBomb(slow, 5000000));
+  const QString quick = work_.filePath(QStringLiteral("quick.pdf"));
+  QVERIFY(viewer_test::WritePdf(quick, {{QStringLiteral("Quick page")}}));
+  QVERIFY(sdk_->OpenFile(slow));
+  QVERIFY(sdk_->StartTextReading());
+  QCOMPARE(sdk_->PageTextIfRead(0).kind, State::Pending);
+  // The slow page is still being read; the new document does not wait for it.
+  QVERIFY(sdk_->OpenFile(quick));
+  QCOMPARE(sdk_->PageTextIfRead(0).kind, State::Ended);
+  QVERIFY(sdk_->StartTextReading());
+  QCOMPARE(waitForEnd(30000), QStringLiteral("done"));
+  QCOMPARE(sdk_->PageTextIfRead(0).text, QStringLiteral("Quick page"));
+}
+
+void TestTextReading::nothingOpenNothingRead() {
+  QVERIFY(!sdk_->StartTextReading());
+  QCOMPARE(sdk_->PageTextIfRead(0).kind, State::Ended);
+}
+
+QTEST_MAIN(TestTextReading)
+#include "tst_viewer_text_reading.moc"
