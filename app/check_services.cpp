@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdio>
+#include <memory>
 
 #include "web/hidden_browser.h"
 #include "web/page_driver.h"

@@ -9,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
-#include <stdexcept>
 
 #include "web/page_error.h"
 #include "web/server_settings.h"
@@ -34,7 +33,6 @@ class ServerTranslator : public QObject {
   QString Translate(const QString& text, Direction direction);
   // Ends a wait at once; later requests fail at once.
   void shutdown();
-  bool isWaiting() const { return !wait_.isNull(); }
 
  private:
   QString translatePart(const QString& part, const QString& source, const QString& target);

@@ -16,7 +16,7 @@ QList<TranslatorDefinition> BuiltInDefinitions(const QUrl& root1, const QUrl& ro
   t1.root = root1;
   t1.input = {{QStringLiteral("#inputText")}, Wait::None, Wait::Page};
   t1.translate = {{QStringLiteral("#translateBtn")}, Wait::Page, Wait::Page};
-  t1.result = {{QStringLiteral("#outputText")}, Wait::Page, Wait::None};
+  t1.result = {{QStringLiteral("#outputText")}};
   t1.compare = {{QStringLiteral("#compare")}, Wait::None, Wait::Page};
   t1.limit = 20000;
   t1.kept = 18000;
@@ -30,14 +30,14 @@ QList<TranslatorDefinition> BuiltInDefinitions(const QUrl& root1, const QUrl& ro
   t2.translate = {{QStringLiteral("#gt-submit")}, Wait::Page, Wait::Busy};
   t2.documentWaitBefore = Wait::None;
   t2.documentWaitAfter = Wait::Page;
-  t2.result = {{QStringLiteral("#result_box")}, Wait::Page, Wait::None};
+  t2.result = {{QStringLiteral("#result_box")}};
 
   TranslatorDefinition t3;
   t3.key = QStringLiteral("translator3");
   t3.root = root3;
   t3.input = {{QStringLiteral("#source-text")}, Wait::None, Wait::Page};
   t3.translate = {{QStringLiteral("#translate-text-button")}, Wait::None, Wait::Page};
-  t3.result = {{QStringLiteral("#translated-text")}, Wait::Page, Wait::None};
+  t3.result = {{QStringLiteral("#translated-text")}};
 
   return {t1, t2, t3};
 }

@@ -42,7 +42,7 @@ struct TranslatorDefinition {
   // The document road clicks with its own waits.
   Wait documentWaitBefore = Wait::None;
   Wait documentWaitAfter = Wait::Page;
-  Role result;
+  Role result;  // read by the collector once the page is complete; its waits are not used
   Role compare;  // no selectors: the translator has no side-by-side view
   PutText put = PutText::Auto;
   // A longer text (in code points) is cut to `kept` after a notice; 0: no limit.
@@ -55,8 +55,6 @@ struct TranslatorDefinition {
   QString fragment(Direction direction) const {
     return direction == Direction::EnglishToChinese ? fragmentEnglishToChinese : fragmentChineseToEnglish;
   }
-  // Whether the two directions open different pages.
-  bool hasDirections() const { return fragmentEnglishToChinese != fragmentChineseToEnglish; }
 };
 
 // Translators 1, 2 and 3 as the program has always driven them, on these roots.
