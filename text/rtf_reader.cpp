@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -376,7 +378,9 @@ class RtfParser {
     } else if (word == "v"sv) {
       s.hidden = on;
     } else if (word == "fs"sv) {
-      s.halfPoints = hasParam && param > 0 ? param : 24;
+      // Word processors allow 1 to 1638 points; a size beyond would only
+      // cost a font of its own.
+      s.halfPoints = hasParam && param > 0 ? std::clamp(param, 2, 2 * 1638) : 24;
     } else if (word == "cf"sv) {
       s.colorIndex = param;
     } else if (word == "f"sv) {
@@ -523,6 +527,33 @@ bool LooksLikeRtf(QByteArrayView bytes) { return bytes.startsWith("{\\rtf"); }
 
 RtfContent ReadRtf(QByteArrayView data) { return RtfParser(data).Run(); }
 
+namespace {
+
+// Every font size costs the text layout a font of its own, and many sizes
+// cost it more than linearly: a document with thousands of sizes froze the
+// pane for minutes. Real documents use a handful; past this many, a new size
+// becomes the nearest one already in use.
+constexpr size_t kMaxFontSizes = 64;
+
+class FontSizes {
+ public:
+  int take(int halfPoints) {
+    const auto at = used_.lower_bound(halfPoints);
+    if (at != used_.end() && *at == halfPoints) return halfPoints;
+    if (used_.size() < kMaxFontSizes) return *used_.insert(halfPoints).first;
+    if (at == used_.end()) return *std::prev(at);
+    if (at == used_.begin()) return *at;
+    const int above = *at;
+    const int below = *std::prev(at);
+    return halfPoints - below <= above - halfPoints ? below : above;
+  }
+
+ private:
+  std::set<int> used_;
+};
+
+}  // namespace
+
 void WriteRtfContent(const RtfContent& content, QTextDocument& into) {
   into.clear();
   QTextCursor cursor(&into);
@@ -536,11 +567,16 @@ void WriteRtfContent(const RtfContent& content, QTextDocument& into) {
     formats.append({format, ToCharFormat(format)});
     return formats.last().second;
   };
+  FontSizes sizes;
   bool first = true;
   for (const RtfParagraph& paragraph : content.paragraphs) {
     if (!first) cursor.insertBlock();
     first = false;
-    for (const RtfRun& run : paragraph.runs) cursor.insertText(run.text, formatFor(run.format));
+    for (const RtfRun& run : paragraph.runs) {
+      RtfRunFormat format = run.format;
+      format.halfPoints = sizes.take(format.halfPoints);
+      cursor.insertText(run.text, formatFor(format));
+    }
   }
   cursor.endEditBlock();
 }

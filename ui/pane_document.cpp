@@ -6,19 +6,18 @@
 #include <QTextEdit>
 
 #include "text/document_reader.h"
+#include "ui/document_loading.h"
 
 namespace ui {
 
-bool LoadIntoPane(QTextEdit& pane, const QString& path, QString* error) {
-  QTextDocument loaded;
-  loaded.setDefaultFont(pane.font());
-  const text::DocumentLoadResult result = text::LoadDocumentFile(path, loaded);
-  if (!result.ok) {
-    if (error) *error = result.error;
-    return false;
-  }
-  pane.clear();
-  QTextCursor(pane.document()).insertFragment(QTextDocumentFragment(&loaded));
+bool LoadIntoPane(QTextEdit& pane, DocumentLoading& loading, const QString& path, QString* error) {
+  std::unique_ptr<QTextDocument> loaded = loading.load(path, pane.font(), error);
+  if (!loaded) return false;
+  // Taken over whole: copying a large document into the pane's own would
+  // hold the window up for seconds. The pane deletes its old document, a
+  // child of its own, and owns the new one.
+  loaded->setParent(&pane);
+  pane.setDocument(loaded.release());
   pane.moveCursor(QTextCursor::Start);
   return true;
 }

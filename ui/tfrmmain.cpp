@@ -24,6 +24,7 @@
 #include "ui/drop_overlay.h"
 #include "ui/file_drops.h"
 #include "ui/pane_document.h"
+#include "ui/document_loading.h"
 #include "ui/pdf_text_reading.h"
 #include "ui/work_status.h"
 #include "ui/result_editor.h"
@@ -84,6 +85,7 @@ void Tfrmmain::buildFeedback() {
   pdfReading_ = new PdfTextReading(
       *foxRsdk1, [this](int page, int pages) { workStatus_->showPageProgress(page, pages); }, this);
   connect(pdfReading_, &PdfTextReading::readingCut, this, &Tfrmmain::showNotice);
+  documentLoading_ = new DocumentLoading([this](qint64 bytes) { workStatus_->showFileProgress(bytes); }, this);
   dropOverlay_ = new DropOverlay(centralWidget());
 }
 
@@ -116,13 +118,9 @@ void Tfrmmain::putResult(const QString& text) { syndtr1->replaceAll(text); }
 
 bool Tfrmmain::loadResultLines(const QString& path, QString* error) {
   // The document's text, read as the pane reads it, line by line.
-  QTextDocument document;
-  const text::DocumentLoadResult result = text::LoadDocumentFile(path, document);
-  if (!result.ok) {
-    if (error) *error = result.error;
-    return false;
-  }
-  syndtr1->setText(text::DocumentPlainText(document));
+  const std::unique_ptr<QTextDocument> document = documentLoading_->load(path, redt1->font(), error);
+  if (!document) return false;
+  syndtr1->setText(text::DocumentPlainText(*document));
   return true;
 }
 
@@ -131,7 +129,7 @@ void Tfrmmain::appendResult(const QString& text) { syndtr1->appendText(text); }
 QString Tfrmmain::paneText() const { return text::DocumentPlainText(*redt1->document()); }
 
 bool Tfrmmain::loadPane(const QString& path, QString* error) {
-  return LoadIntoPane(*redt1, path, error);
+  return LoadIntoPane(*redt1, *documentLoading_, path, error);
 }
 
 void Tfrmmain::showDocumentTab(int index) { pgc1->setCurrentIndex(index); }
@@ -292,6 +290,7 @@ bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
 
 void Tfrmmain::closeEvent(QCloseEvent* event) {
   pdfReading_->stop();
+  documentLoading_->stop();
   translation->shutdown();
   QMainWindow::closeEvent(event);
 }

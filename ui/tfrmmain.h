@@ -32,6 +32,7 @@ namespace ui {
 
 class DropOverlay;
 class PdfTextReading;
+class DocumentLoading;
 class ResultEditor;
 class WorkStatus;
 
@@ -137,6 +138,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   viewer::TFoxitReaderSDK* foxRsdk1 = nullptr;
   web::Translation* translation = nullptr;
   PdfTextReading* pdfReading_ = nullptr;
+  DocumentLoading* documentLoading_ = nullptr;
   WorkStatus* workStatus_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
   QAction* withSourceAction_ = nullptr;

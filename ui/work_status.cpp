@@ -73,7 +73,7 @@ void WorkStatus::showPageProgress(int page, int pages) {
 }
 
 void WorkStatus::showFileProgress(qint64 bytes) {
-  showReading(QStringLiteral("正在读取文件… %1 MB").arg(bytes / (1024 * 1024)));
+  showReading(QStringLiteral("正在读取文件… %1 MB").arg(bytes / (1024.0 * 1024.0), 0, 'f', 1));
 }
 
 void WorkStatus::showReading(const QString& what) {

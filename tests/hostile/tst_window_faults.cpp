@@ -117,20 +117,39 @@ class WindowFaultsTest : public QObject {
     QTRY_VERIFY2_WITH_TIMEOUT(window->resultText() == result, qPrintable(window->resultText()), 10000);
   }
 
-  // A PDF whose one page takes the reader seconds: the window goes on
-  // painting and showing the page being read, a second drop is refused, and
-  // a close ends the drop at once with nothing sent.
-  void closeWhileAPdfIsReadEndsTheDrop() {
+  // A document that takes seconds to read (a PDF with a slow page, a 60 MB
+  // TXT): the window goes on painting and showing what it reads, a second
+  // drop is refused, and a close ends the drop at once with nothing sent.
+  void closeWhileADocumentIsReadEndsTheDrop_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("closeAfterMs");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("PDF") << "pdf" << 1500 << QStringLiteral("正在读取第 11/11 页");
+    QTest::newRow("TXT") << "txt" << 300 << QStringLiteral("正在读取文件… 60.0 MB");
+  }
+
+  void closeWhileADocumentIsReadEndsTheDrop() {
+    QFETCH(QString, kind);
+    QFETCH(int, closeAfterMs);
+    QFETCH(QString, status);
     QTemporaryDir dir;
-    const QString slow = dir.filePath(QStringLiteral("slow.pdf"));
-    // The slow page lies out of view, so that drawing the visible pages is quick.
-    QVERIFY(testsupport::WriteSlowPageDocument(slow, 10, 5000000));
+    const QString slow = dir.filePath(QStringLiteral("slow.") + kind);
+    if (kind == u"pdf") {
+      // The slow page lies out of view, so that drawing the visible pages is quick.
+      QVERIFY(testsupport::WriteSlowPageDocument(slow, 10, 5000000));
+    } else {
+      QFile file(slow);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      const QByteArray line = QByteArray("Many words in many lines, read before anything is sent.\n").repeated(1024);
+      while (file.size() < 60 * 1024 * 1024) file.write(line);
+      file.resize(60 * 1024 * 1024);
+    }
     auto window = makeWindow();
     int paints = 0;
     PaintCounter counter(window.get(), &paints);
     QString statusWhileReading;
     bool closed = false;
-    QTimer::singleShot(1500, window.get(), [&] {
+    QTimer::singleShot(closeAfterMs, window.get(), [&] {
       statusWhileReading = window->findChild<QStatusBar*>()->findChild<QLabel*>()->text();
       window->update();
       QTimer::singleShot(200, window.get(), [&] {
@@ -141,7 +160,7 @@ class WindowFaultsTest : public QObject {
     const int paintsBefore = paints;
     window->openFiles({slow});
     QVERIFY(closed);
-    QVERIFY2(statusWhileReading.startsWith(QStringLiteral("正在读取第 11/11 页")), qPrintable(statusWhileReading));
+    QVERIFY2(statusWhileReading.startsWith(status), qPrintable(statusWhileReading));
     QVERIFY(paints > paintsBefore);
     QCOMPARE(services_.events(1, QStringLiteral("input")).size(), 0);
     QCOMPARE(services_.events(1, QStringLiteral("load")).size(), 0);

@@ -40,6 +40,7 @@ class DocumentReaderTest : public QObject {
   void rtfFormatting_data();
   void rtfFormatting();
   void rtfDamagedInput();
+  void rtfFontSizesStayFew();
   void plainText_data();
   void plainText();
   void refused_data();
@@ -243,6 +244,28 @@ void DocumentReaderTest::rtfFormatting() {
       QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
     }
   }
+}
+
+// Every size costs the layout a font: sizes are clamped to a word
+// processor's 1 to 1638 points, and past 64 sizes a new one becomes the
+// nearest in use, so a document of 20000 sizes lays out as quickly as any.
+void DocumentReaderTest::rtfFontSizesStayFew() {
+  QByteArray rtf = "{\\rtf1\\ansi {\\fs1 tiny}{\\fs99999 huge}";
+  for (int size = 2; size < 20000; ++size) rtf += "{\\fs" + QByteArray::number(size) + " x}";
+  rtf += "{\\fs21 last}}";
+  const QString path = writeFile(rtf);
+  QTextDocument doc;
+  QVERIFY(text::LoadDocumentFile(path, doc).ok);
+  QSet<double> sizes;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) sizes.insert(it.fragment().charFormat().fontPointSize());
+  QVERIFY2(sizes.size() <= 64, qPrintable(QString::number(sizes.size())));
+  QVERIFY(sizes.contains(1.0));     // \fs1 is half a point: clamped up
+  QVERIFY(sizes.contains(1638.0));  // \fs99999: clamped down
+  // Among the first 64 sizes in use; 10.5 pt (\fs21) is one of them.
+  const QTextCursor last = doc.find(QStringLiteral("last"));
+  QVERIFY(!last.isNull());
+  QCOMPARE(last.charFormat().fontPointSize(), 10.5);
 }
 
 // Cut and scrambled RTF must end in a result, with well-formed text, never in

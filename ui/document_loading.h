@@ -1,0 +1,38 @@
+#pragma once
+// Reads a TXT or RTF document off the window's thread while the window's
+// event loop goes on: the file is decoded and laid into a text document in a
+// worker, which then hands the document over whole. stop() ends a wait at
+// once; the worker's document is then thrown away.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QFont;
+class QTextDocument;
+
+namespace ui {
+
+class DocumentLoading : public QObject {
+  Q_OBJECT
+ public:
+  using Progress = std::function<void(qint64 bytes)>;
+  explicit DocumentLoading(Progress progress, QObject* parent = nullptr);
+
+  // The document read from `path` in `font`, living on this object's thread;
+  // null with *error set (a Chinese message) when the file cannot be read.
+  // Throws web::Cancelled once stop() was called.
+  std::unique_ptr<QTextDocument> load(const QString& path, const QFont& font, QString* error);
+  // The window is closing.
+  void stop();
+
+ signals:
+  void stopRequested();
+
+ private:
+  Progress progress_;
+  bool stopped_ = false;
+};
+
+}  // namespace ui
