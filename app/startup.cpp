@@ -2,9 +2,12 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "app/check_services.h"
+#include "app/command_line.h"
 #include "app/message_box.h"
 #include "app/quorvel_application.h"
 #include "app/viewer_registration.h"
@@ -48,6 +51,26 @@ void OpenFileArgument(QWidget& window, const QStringList& arguments) {
 }  // namespace
 
 int RunQuorvel(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  // Help and version need no display; the check needs no screen.
+  switch (ActionOf(arguments)) {
+    case CommandLineAction::ShowHelp:
+      std::fputs(HelpText().toUtf8().constData(), stdout);
+      return 0;
+    case CommandLineAction::ShowVersion:
+      std::fputs(VersionText().toUtf8().constData(), stdout);
+      return 0;
+    case CommandLineAction::CheckServices: {
+#if defined(Q_OS_LINUX)
+      if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+      QuorvelApplication application(argc, argv);
+      return RunCheckServices();
+    }
+    case CommandLineAction::OpenWindow:
+      break;
+  }
   QuorvelApplication application(argc, argv);
   const QString ocxPath = OcxPath();
   if (!QFileInfo::exists(ocxPath)) {

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth imagemagick poppler-utils xdotool librsvg2-bin
   libbenchmark-dev
   qpdf clang libclang-rt-14-dev llvm
+  openssl
 )
 
 missing=()

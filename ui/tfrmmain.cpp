@@ -1,5 +1,6 @@
 #include "ui/tfrmmain.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/message_box.h"
@@ -49,8 +51,10 @@ Tfrmmain::Tfrmmain(const QString& programFolder, QWidget* parent)
   buildComponents();
   buildMenus();
   setStyleSheet(SkinStyleSheet());
-  translation = new web::Translation(*this, wb1, web::ServiceSettings::FromEnvironment(), this);
+  const web::ServiceSettings settings = web::ServiceSettings::FromEnvironment();
+  translation = new web::Translation(*this, wb1, settings, this);
   buildFeedback();
+  applyServiceSettings(settings);
   connect(foxRsdk1, &viewer::TFoxitReaderSDK::OnOpenDocument, this,
           &Tfrmmain::foxRsdk1OpenDocument);
   FormCreate();
@@ -194,6 +198,23 @@ bool Tfrmmain::saveResultTo(const QString& path) {
   showNotice(error);
   return false;
 }
+
+void Tfrmmain::applyServiceSettings(const web::ServiceSettings& settings) {
+  for (const char* name : {"NServerDocZh", "NServerDocEn", "NServerPaneZh", "NServerPaneEn"})
+    if (QAction* entry = findChild<QAction*>(QLatin1String(name))) entry->setVisible(translation->hasServer());
+  connect(translation, &web::Translation::outcomeReported, this,
+          [this](const QString& message) { statusBar()->showMessage(message, 30000); });
+  if (!settings.userFileProblem.isEmpty()) {
+    const QString problem = settings.userFileProblem;
+    QTimer::singleShot(0, this, [this, problem] { showNotice(problem); });
+  }
+}
+
+void Tfrmmain::serverDocumentToChineseClick() { translation->documentToServer(web::Direction::EnglishToChinese); }
+void Tfrmmain::serverDocumentToEnglishClick() { translation->documentToServer(web::Direction::ChineseToEnglish); }
+void Tfrmmain::serverPaneToChineseClick() { translation->paneToServer(web::Direction::EnglishToChinese); }
+void Tfrmmain::serverPaneToEnglishClick() { translation->paneToServer(web::Direction::ChineseToEnglish); }
+void Tfrmmain::checkServicesClick() { translation->checkServices(); }
 
 void Tfrmmain::N13Click() { translation->N13Click(); }
 void Tfrmmain::N12Click() { translation->N12Click(); }

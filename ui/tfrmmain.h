@@ -25,6 +25,7 @@ class TFoxitReaderSDK;
 }
 namespace web {
 class Translation;
+struct ServiceSettings;
 }
 
 namespace ui {
@@ -80,6 +81,13 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void N10Click();
   void N11Click();
   void N14Click();
+  // Translator 4, the translation server (shown only when configured).
+  void serverDocumentToChineseClick();
+  void serverDocumentToEnglishClick();
+  void serverPaneToChineseClick();
+  void serverPaneToEnglishClick();
+  // "检查翻译服务": the check's report goes into the result editor.
+  void checkServicesClick();
   // Whole-document translation.
   void wholeEnglishToChineseClick();
   void wholeChineseToEnglishClick();
@@ -106,6 +114,9 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void FormCreate();
   void foxRsdk1OpenDocument(const QString& FilePath);
   void buildFeedback();
+  // The server's entries when the user's file names a server; a bad file is
+  // reported once the window is up.
+  void applyServiceSettings(const web::ServiceSettings& settings);
   void buildWholeDocumentActions();
 
   const QString programFolder_;

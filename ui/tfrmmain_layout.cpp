@@ -201,11 +201,14 @@ void Tfrmmain::buildMenus() {
                    {"N17", "自动翻译1 (无原文)", &Tfrmmain::N17Click},
                    {"N1", "翻译2 英文-中文", &Tfrmmain::btn2Click},
                    {"N6", "翻译2 中文-英文", &Tfrmmain::N6Click},
+                   {"NServerDocZh", "翻译4 (服务器) 英文-中文", &Tfrmmain::serverDocumentToChineseClick, false},
+                   {"NServerDocEn", "翻译4 (服务器) 中文-英文", &Tfrmmain::serverDocumentToEnglishClick, false},
                    {"N22", "全文翻译 (英-中)", &Tfrmmain::wholeEnglishToChineseClick},
                    {"N23", "全文翻译 (中-英)", &Tfrmmain::wholeChineseToEnglishClick},
                    {"N24", "停止全文翻译", &Tfrmmain::stopWholeDocumentClick},
                    {"N21", "-", nullptr},
-                   {"NSave", "保存译文…", &Tfrmmain::saveResultClick}});
+                   {"NSave", "保存译文…", &Tfrmmain::saveResultClick},
+                   {"NCheckServices", "检查翻译服务", &Tfrmmain::checkServicesClick}});
   // Ctrl+S anywhere in the window, as in any editor.
   if (QAction* save = pm1->findChild<QAction*>(QStringLiteral("NSave"))) {
     save->setShortcut(QKeySequence::Save);
@@ -225,6 +228,8 @@ void Tfrmmain::buildMenus() {
                    {"N12", "自动翻译1 (无原文)", &Tfrmmain::N12Click},
                    {"N10", "翻译2 英文-中文", &Tfrmmain::N10Click},
                    {"N11", "翻译2 中文-英文", &Tfrmmain::N11Click},
+                   {"NServerPaneZh", "翻译4 (服务器) 英文-中文", &Tfrmmain::serverPaneToChineseClick, false},
+                   {"NServerPaneEn", "翻译4 (服务器) 中文-英文", &Tfrmmain::serverPaneToEnglishClick, false},
                    {"N25", "全文翻译 (英-中)", &Tfrmmain::wholeEnglishToChineseClick},
                    {"N26", "全文翻译 (中-英)", &Tfrmmain::wholeChineseToEnglishClick},
                    {"N27", "停止全文翻译", &Tfrmmain::stopWholeDocumentClick},

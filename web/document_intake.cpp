@@ -2,6 +2,7 @@
 
 #include "text/text.h"
 #include "web/page_error.h"
+#include "web/translator_definition.h"
 #include "web/translation_host.h"
 #include "web/translators.h"
 
@@ -23,9 +24,7 @@ void DocumentIntake::WMDropFiles(const QStringList& paths) {
 void DocumentIntake::dropPdf(const QString& path) {
   // A file the viewer cannot open is reported, not sent as an empty text.
   if (!host_.openInViewer(path)) throw DocumentError(text::PdfOpenFailure(path));
-  const QString text = PdfTextForTranslator1(host_.pdfSource());
-  host_.setActiveTranslator(0);
-  translators_.SubmitToTranslator1(text, true);
+  submitPdf();
   host_.showDocumentTab(1);
 }
 
@@ -34,15 +33,39 @@ void DocumentIntake::dropOtherDocument(const QString& path) {
   // The message reaches the window's exception report; nothing is submitted.
   if (!host_.loadPane(path, &error)) throw DocumentError(error);
   const QString text = host_.paneText();
-  host_.setActiveTranslator(0);
-  translators_.SubmitToTranslator1(text, true);
+  submit(text);
   host_.showDocumentTab(0);
 }
 
 void DocumentIntake::foxRsdk1OpenDocument(const QString& FilePath) {
   host_.setCurrentFile(FilePath);
+  submitPdf();
+}
+
+void DocumentIntake::submitPdf() {
+  // Translator 1 needs only as many pages as decide what it is sent.
+  if (translators_.serverTakesDrops())
+    submit(text::ExtractPdfText(host_.pdfSource()));
+  else
+    submit(translators_.PdfTextForTranslator1(host_.pdfSource()));
+}
+
+void DocumentIntake::submit(const QString& text) {
+  if (translators_.serverTakesDrops()) {
+    // The server needs the language: a text with more Chinese than Latin
+    // letters goes to English.
+    qsizetype chinese = 0, latin = 0;
+    for (QChar c : text) {
+      if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) ++chinese;
+      else if (c.isLetter() && c.unicode() < 0x250) ++latin;
+    }
+    const QString failure = translators_.SubmitToServer(
+        text, chinese > latin ? Direction::ChineseToEnglish : Direction::EnglishToChinese);
+    if (!failure.isEmpty() && serverFailed_) serverFailed_(failure);
+    return;
+  }
   host_.setActiveTranslator(0);
-  translators_.SubmitToTranslator1(PdfTextForTranslator1(host_.pdfSource()), true);
+  translators_.SubmitToTranslator1(text, true);
 }
 
 }  // namespace web

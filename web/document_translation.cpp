@@ -53,9 +53,9 @@ int DocumentTranslation::run(text::DocumentParts& parts, bool withSource, const 
 
 QString DocumentTranslation::translatePart(const QString& part) {
   driver_.NavigateAndWait(page_.address);
-  driver_.SetElementText(page_.input, part);
+  driver_.WriteText(BySelectors(page_.input), part, PutText::Auto);
   driver_.WaitForPage();
-  driver_.ClickElement(page_.submit);
+  driver_.Click(BySelectors(page_.submit));
   driver_.WaitForPage();
   return settledResult();
 }
@@ -66,7 +66,7 @@ QString DocumentTranslation::settledResult() {
   QString previous;
   while (!deadline.hasExpired()) {
     driver_.Pause(tickMs_);
-    const QString now = driver_.ReadElementText(page_.result);
+    const QString now = driver_.ReadText(BySelectors(page_.result));
     if (!text::IsBlank(now) && now == previous) return now;
     previous = now;
   }

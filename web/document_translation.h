@@ -5,6 +5,7 @@
 // fails is tried once more, then marked, and the rest goes on.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
@@ -17,12 +18,12 @@ namespace web {
 class PageDriver;
 class TranslationHost;
 
-// Where a part goes: the page and its element ids.
+// Where a part goes: the page and its elements' selectors (tried in order).
 struct PartPage {
   QUrl address;
-  QString input;
-  QString submit;
-  QString result;
+  QStringList input;
+  QStringList submit;
+  QStringList result;
 };
 
 // The line that stands in for a part that could not be translated.

@@ -25,39 +25,53 @@ enum LoopEnd { kSignalled = 0, kTimedOut = 1, kShutDown = 2, kRendererEnded = 3 
 // literal in place of ARGS; nothing else of the script depends on them.
 const char kElementScript[] = R"JS((function () {
   "use strict";
-  const [operation, id, text] = ARGS;
-  const element = document.getElementById(id);
+  // targets: one id, or CSS selectors tried in order (the first that
+  // matches wins; one that does not parse matches nothing).
+  const [operation, how, targets, text, put] = ARGS;
+  let element = null;
+  let matched = -1;
+  for (let i = 0; i < targets.length && element === null; i += 1) {
+    if (how === "id") {
+      element = document.getElementById(targets[i]);
+    } else {
+      try { element = document.querySelector(targets[i]); } catch (e) { element = null; }
+    }
+    if (element !== null) matched = i;
+  }
   if (element === null) return {found: false};
   const field = element.tagName === "TEXTAREA" || element.tagName === "INPUT";
+  if (operation === "find") return {found: true, matched: matched};
   if (operation === "read" || operation === "read-if-changed") {
     // Each element read is watched, so that a later read can tell that
     // nothing moved without taking the whole text again. This world's
     // globals are invisible to the page and go with the document.
+    const key = how + ":" + JSON.stringify(targets);
     const watches = window.quorvelWatches || (window.quorvelWatches = new Map());
-    let watch = watches.get(id);
+    let watch = watches.get(key);
     if (!watch || watch.element !== element) {
       watch = {element: element, dirty: true, value: null};
       if (!field) {
         new MutationObserver(() => { watch.dirty = true; }).observe(element,
             {childList: true, subtree: true, characterData: true, attributes: true});
       }
-      watches.set(id, watch);
+      watches.set(key, watch);
     }
     if (operation === "read-if-changed" && !watch.dirty && (!field || element.value === watch.value))
-      return {found: true, unchanged: true};
+      return {found: true, matched: matched, unchanged: true};
     const value = field ? element.value : element.innerText;
     watch.dirty = false;
     if (field) watch.value = value;
-    return {found: true, value: value};
+    return {found: true, matched: matched, value: value};
   }
   if (operation === "click") {
     element.click();
-    return {found: true};
+    return {found: true, matched: matched};
   }
   // A text field shows its value; any other element shows its rendered text.
-  if (field) element.value = text; else element.innerText = text;
+  const asValue = put === "value" || (put !== "text" && field);
+  if (asValue) element.value = text; else element.innerText = text;
   element.dispatchEvent(new Event("input", {bubbles: true}));
-  return {found: true};
+  return {found: true, matched: matched};
 })())JS";
 
 void EndProcess(qint64 pid) {
@@ -96,11 +110,15 @@ PageDriver::PageDriver(QWebEngineView* view, int timeoutMs, QObject* parent)
 PageDriver::~PageDriver() { shutdown(); }
 
 QString PageDriver::JsonArrayLiteral(const QStringList& values) {
+  return JsonLiteral(QJsonArray::fromStringList(values));
+}
+
+QString PageDriver::JsonLiteral(const QJsonArray& values) {
   // QJsonDocument escapes quotes, backslashes, control characters and lone
   // surrogates. U+2028 and U+2029 it leaves raw; older script engines end a
   // line there, so they are escaped as well (they occur only inside strings).
   QString literal = QString::fromUtf8(
-      QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
+      QJsonDocument(values).toJson(QJsonDocument::Compact));
   literal.replace(QChar(0x2028), QStringLiteral("\\u2028"));
   literal.replace(QChar(0x2029), QStringLiteral("\\u2029"));
   return literal;
@@ -161,43 +179,82 @@ bool PageDriver::documentComplete(const Deadline& deadline) {
 }
 
 void PageDriver::SetElementText(const QString& id, const QString& text) {
-  elementCall(QStringLiteral("write"), {id, text}, Deadline(timeoutMs_));
+  elementCall(QStringLiteral("write"), ById(id), Deadline(timeoutMs_), text);
 }
 
 void PageDriver::ClickElement(const QString& id) {
   const Deadline deadline(timeoutMs_);
   waitForPage(deadline);
-  elementCall(QStringLiteral("click"), {id}, deadline);
+  elementCall(QStringLiteral("click"), ById(id), deadline);
 }
 
 void PageDriver::ClickElementNow(const QString& id) {
-  elementCall(QStringLiteral("click"), {id}, Deadline(timeoutMs_));
+  elementCall(QStringLiteral("click"), ById(id), Deadline(timeoutMs_));
 }
 
-QString PageDriver::ReadElementText(const QString& id) {
+QString PageDriver::ReadElementText(const QString& id) { return ReadText(ById(id)); }
+
+std::optional<QString> PageDriver::ReadElementTextIfChanged(const QString& id) {
+  return ReadTextIfChanged(ById(id));
+}
+
+void PageDriver::WaitFor(Wait wait) {
+  switch (wait) {
+    case Wait::None: return;
+    case Wait::Page: WaitForPage(); return;
+    case Wait::Busy: WaitWhileBusy(); return;
+  }
+}
+
+int PageDriver::WriteText(const ElementTarget& target, const QString& text, web::PutText how) {
+  return elementCall(QStringLiteral("write"), target, Deadline(timeoutMs_), text, PutTextName(how))
+      .value(QStringLiteral("matched")).toInt();
+}
+
+int PageDriver::Click(const ElementTarget& target) {
+  return elementCall(QStringLiteral("click"), target, Deadline(timeoutMs_))
+      .value(QStringLiteral("matched")).toInt();
+}
+
+int PageDriver::Find(const ElementTarget& target) {
+  const QVariantMap answer = evaluateElementScript(QStringLiteral("find"), target, Deadline(timeoutMs_), {}, {});
+  return answer.value(QStringLiteral("found")).toBool() ? answer.value(QStringLiteral("matched")).toInt() : -1;
+}
+
+QString PageDriver::ReadText(const ElementTarget& target) {
   const Deadline deadline(timeoutMs_);
   waitForPage(deadline);
-  const QString text = elementCall(QStringLiteral("read"), {id}, deadline).value(QStringLiteral("value")).toString();
+  const QString text = elementCall(QStringLiteral("read"), target, deadline).value(QStringLiteral("value")).toString();
   ++textsRead_;
   return text;
 }
 
-std::optional<QString> PageDriver::ReadElementTextIfChanged(const QString& id) {
+std::optional<QString> PageDriver::ReadTextIfChanged(const ElementTarget& target) {
   const Deadline deadline(timeoutMs_);
   waitForPage(deadline);
-  const QVariantMap answer = elementCall(QStringLiteral("read-if-changed"), {id}, deadline);
+  const QVariantMap answer = elementCall(QStringLiteral("read-if-changed"), target, deadline);
   if (answer.value(QStringLiteral("unchanged")).toBool()) return std::nullopt;
   ++textsRead_;
   return answer.value(QStringLiteral("value")).toString();
 }
 
-QVariantMap PageDriver::elementCall(const QString& operation, const QStringList& args,
-                                 const Deadline& deadline) {
+QVariantMap PageDriver::evaluateElementScript(const QString& operation, const ElementTarget& target,
+                                              const Deadline& deadline, const QString& text,
+                                              const QString& put) {
+  QJsonArray args{operation, target.byId ? QStringLiteral("id") : QStringLiteral("css"),
+                  QJsonArray::fromStringList(target.selectors), text, put};
   QString script = QString::fromLatin1(kElementScript);
-  script.replace(QStringLiteral("ARGS"), JsonArrayLiteral(QStringList{operation} + args));
-  const QVariantMap answer = evaluate(script, deadline).toMap();
-  if (!answer.value(QStringLiteral("found")).toBool())
-    throw PageError(QStringLiteral("翻译页面上没有元素“%1”，页面可能已经改版。").arg(args.value(0)));
+  script.replace(QStringLiteral("ARGS"), JsonLiteral(args));
+  return evaluate(script, deadline).toMap();
+}
+
+QVariantMap PageDriver::elementCall(const QString& operation, const ElementTarget& target,
+                                    const Deadline& deadline, const QString& text, const QString& put) {
+  const QVariantMap answer = evaluateElementScript(operation, target, deadline, text, put);
+  if (!answer.value(QStringLiteral("found")).toBool()) {
+    throw PageError(QStringLiteral("翻译页面上没有元素“%1”，页面可能已经改版。")
+                        .arg(target.selectors.join(QStringLiteral("”或“"))));
+  }
   return answer;
 }
 

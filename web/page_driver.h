@@ -11,13 +11,16 @@
 // ends without its condition throws PageError (Cancelled on shutdown).
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QObject>
 #include <QPointer>
+#include <QWebEnginePage>
 #include <QUrl>
 #include <QVariant>
 #include <optional>
 
 #include "web/page_error.h"
+#include "web/translator_definition.h"
 
 class QEventLoop;
 class QWebEnginePage;
@@ -36,6 +39,14 @@ class RendererEnded : public PageError {
  public:
   RendererEnded() : PageError(QStringLiteral("翻译页面的进程已结束。")) {}
 };
+
+// An element by its id, or by CSS selectors tried in order.
+struct ElementTarget {
+  QStringList selectors;
+  bool byId = false;
+};
+inline ElementTarget ById(const QString& id) { return {{id}, true}; }
+inline ElementTarget BySelectors(const QStringList& selectors) { return {selectors, false}; }
 
 class PageDriver : public QObject {
   Q_OBJECT
@@ -60,6 +71,15 @@ class PageDriver : public QObject {
   // it was last read: a look that costs next to nothing on the page.
   std::optional<QString> ReadElementTextIfChanged(const QString& id);
 
+  // The same operations on a target; each gives the index of the selector
+  // that matched and throws PageError when none does.
+  int WriteText(const ElementTarget& target, const QString& text, web::PutText how);
+  int Click(const ElementTarget& target);  // no wait before
+  QString ReadText(const ElementTarget& target);
+  std::optional<QString> ReadTextIfChanged(const ElementTarget& target);
+  // The index of the selector that matches now, -1 when none does.
+  int Find(const ElementTarget& target);
+  void WaitFor(Wait wait);
   // Lets the event loop run for `ms` milliseconds; throws Cancelled on shutdown.
   void Pause(int ms);
 
@@ -68,6 +88,7 @@ class PageDriver : public QObject {
   bool isShutDown() const { return shutDown_; }
   bool isLoading() const { return loading_ || navigationPending_ || !pendingFragment_.isEmpty(); }
   int timeoutMs() const { return timeoutMs_; }
+  QWebEnginePage* page() const { return page_; }
   // How many waits are running, nested ones included.
   int activeWaits() const { return waits_.size(); }
   // How many reads brought an element's whole text over from the page.
@@ -77,6 +98,7 @@ class PageDriver : public QObject {
   // No character of the values can end the string or a line, and unpaired
   // surrogates survive.
   static QString JsonArrayLiteral(const QStringList& values);
+  static QString JsonLiteral(const QJsonArray& values);
 
  signals:
   void waitingChanged(bool waiting);
@@ -89,7 +111,10 @@ class PageDriver : public QObject {
   QVariant evaluate(const QString& script, const Deadline& deadline);
   // Runs an element operation and gives the page's answer; throws PageError
   // when the element is missing.
-  QVariantMap elementCall(const QString& operation, const QStringList& args, const Deadline& deadline);
+  QVariantMap elementCall(const QString& operation, const ElementTarget& target, const Deadline& deadline,
+                          const QString& text = {}, const QString& put = {});
+  QVariantMap evaluateElementScript(const QString& operation, const ElementTarget& target,
+                                    const Deadline& deadline, const QString& text, const QString& put);
   bool documentComplete(const Deadline& deadline);
   void waitForPage(const Deadline& deadline);
   // Waits for the next load signal (or a short re-check) within the deadline.

@@ -17,8 +17,9 @@ QString ResultElementId(std::uint8_t activeTranslator) {
   }
 }
 
-ResultCollector::ResultCollector(TranslationHost& host, PageDriver& driver, QObject* parent)
-    : QObject(parent), host_(host), driver_(driver) {
+ResultCollector::ResultCollector(TranslationHost& host, PageDriver& driver, QObject* parent,
+                                 const QList<QStringList>& resultSelectors)
+    : QObject(parent), host_(host), driver_(driver), resultSelectors_(resultSelectors) {
   tmr1.setInterval(1000);
   connect(&tmr1, &QTimer::timeout, this, &ResultCollector::tmr1Timer);
   tmr1.start();
@@ -51,18 +52,22 @@ bool ResultCollector::isOurs(const QString& editorText) const {
 }
 
 QString ResultCollector::nextText() {
+  // The server's answer is put in whole by its command.
+  if (host_.activeTranslator() == kServerTranslator) return {};
   const QString before = host_.resultText();
   const bool waiting = EditorAwaitsResult(before);
   if (!waiting && !isOurs(before)) return {};
 
-  const QString id = ResultElementId(host_.activeTranslator());
+  const std::uint8_t active = host_.activeTranslator();
+  const QString id = ResultElementId(active);
+  const ElementTarget target = active < resultSelectors_.size() ? BySelectors(resultSelectors_[active]) : ById(id);
   std::optional<QString> result;
   if (id.isEmpty())
     result = QStringLiteral("");
   else if (waiting)
-    result = driver_.ReadElementText(id);
+    result = driver_.ReadText(target);
   else
-    result = driver_.ReadElementTextIfChanged(id);  // following: a cheap look first
+    result = driver_.ReadTextIfChanged(target);  // following: a cheap look first
 
   // Reading waits for the page, and text pasted or typed meanwhile wins:
   // the decision is taken against the editor as it is now.

@@ -5,8 +5,10 @@
 // what the collector last put there, a changed result replaces it. Text the
 // user typed or pasted, and error texts, are never overwritten.
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <cstdint>
 
@@ -22,13 +24,20 @@ inline constexpr qsizetype kCollectorThreshold = 10;
 // True while the editor's text counts as waiting for a result.
 bool EditorAwaitsResult(const QString& editorText);
 
-// The result element of translator 0, 1 or 2; empty for any other value.
+// The built-in result element of translator 0, 1 or 2; empty for any other value.
 QString ResultElementId(std::uint8_t activeTranslator);
+
+// The translation server's value of ActiveTranslator: its result comes with
+// the answer, so there is nothing on a page to collect.
+inline constexpr std::uint8_t kServerTranslator = 4;
 
 class ResultCollector : public QObject {
   Q_OBJECT
  public:
-  ResultCollector(TranslationHost& host, PageDriver& driver, QObject* parent = nullptr);
+  // `resultSelectors`: the result element's selectors of translators 0 to 2;
+  // none given, their built-in ids.
+  ResultCollector(TranslationHost& host, PageDriver& driver, QObject* parent = nullptr,
+                  const QList<QStringList>& resultSelectors = {});
 
   void tmr1Timer();
   void stop() { tmr1.stop(); }
@@ -43,6 +52,7 @@ class ResultCollector : public QObject {
 
   TranslationHost& host_;
   PageDriver& driver_;
+  QList<QStringList> resultSelectors_;
   QTimer tmr1;
   QString lastPut_;      // the editor's text after the last put; null before
   bool ticking_ = false;  // a tick is waiting for the page

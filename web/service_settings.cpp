@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "web/user_definitions.h"
+
 namespace web {
 namespace {
 
@@ -11,9 +13,9 @@ const char kTranslator2Default[] = "https://translate.google.com";
 const char kTranslator3Default[] = "https://translate.yandex.com";
 constexpr int kDefaultTimeoutMs = 60000;
 
-QUrl RootFromEnvironment(const char* name, const char* fallback) {
+QUrl RootFromEnvironment(const char* name, const QUrl& fallback) {
   const QUrl root = ServiceSettings::ParseRoot(qEnvironmentVariable(name));
-  return root.isEmpty() ? QUrl(QString::fromLatin1(fallback)) : root;
+  return root.isEmpty() ? fallback : root;
 }
 
 }  // namespace
@@ -36,13 +38,48 @@ QUrl ServiceSettings::ParseRoot(const QString& value) {
 
 ServiceSettings ServiceSettings::FromEnvironment() {
   ServiceSettings s;
-  s.translator1Root = RootFromEnvironment("QUORVEL_TRANSLATOR1_URL", kTranslator1Default);
-  s.translator2Root = RootFromEnvironment("QUORVEL_TRANSLATOR2_URL", kTranslator2Default);
-  s.translator3Root = RootFromEnvironment("QUORVEL_TRANSLATOR3_URL", kTranslator3Default);
+  QList<TranslatorDefinition> definitions = BuiltInDefinitions(
+      QUrl(QString::fromLatin1(kTranslator1Default)), QUrl(QString::fromLatin1(kTranslator2Default)),
+      QUrl(QString::fromLatin1(kTranslator3Default)));
+  const UserFileResult file = ApplyUserFile(UserDefinitionsPath(), definitions);
+  if (file.problem.isEmpty()) {
+    s.server = file.server;
+    if (file.found) s.definitions = definitions;
+  } else {
+    s.userFileProblem = file.problem;
+    definitions = BuiltInDefinitions(QUrl(QString::fromLatin1(kTranslator1Default)),
+                                     QUrl(QString::fromLatin1(kTranslator2Default)),
+                                     QUrl(QString::fromLatin1(kTranslator3Default)));
+  }
+  s.translator1Root = RootFromEnvironment("QUORVEL_TRANSLATOR1_URL", definitions[0].root);
+  s.translator2Root = RootFromEnvironment("QUORVEL_TRANSLATOR2_URL", definitions[1].root);
+  s.translator3Root = RootFromEnvironment("QUORVEL_TRANSLATOR3_URL", definitions[2].root);
   bool ok = false;
   const int timeout = qEnvironmentVariableIntValue("QUORVEL_PAGE_TIMEOUT_MS", &ok);
   s.pageTimeoutMs = ok && timeout > 0 ? timeout : kDefaultTimeoutMs;
   return s;
+}
+
+TranslatorDefinition ServiceSettings::definition(int index) const {
+  const QUrl roots[] = {translator1Root, translator2Root, translator3Root};
+  TranslatorDefinition d = definitions.size() == 3
+                               ? definitions[index]
+                               : BuiltInDefinitions(translator1Root, translator2Root, translator3Root)[index];
+  d.root = roots[index];
+  return d;
+}
+
+QList<QUrl> ServiceSettings::serviceSites() const {
+  QList<QUrl> sites{translator1Root, translator2Root, translator3Root};
+  for (const TranslatorDefinition& d : definitions) {
+    for (const QString& host : d.hosts) {
+      QUrl site;
+      site.setScheme(QStringLiteral("https"));
+      site.setHost(host);
+      if (!site.host().isEmpty()) sites.append(site);
+    }
+  }
+  return sites;
 }
 
 }  // namespace web

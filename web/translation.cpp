@@ -1,5 +1,6 @@
 #include "web/translation.h"
 
+#include <QScopeGuard>
 #include <QWebEngineView>
 
 #include "text/document_parts.h"
@@ -8,6 +9,8 @@
 #include "web/hidden_browser.h"
 #include "web/page_driver.h"
 #include "web/result_collector.h"
+#include "web/server_translator.h"
+#include "web/service_check.h"
 #include "web/translation_host.h"
 #include "web/translators.h"
 
@@ -20,10 +23,18 @@ Translation::Translation(TranslationHost& host, QWebEngineView* wb1,
       settings_(settings),
       driver_(std::make_unique<PageDriver>(wb1, settings.pageTimeoutMs)),
       translators_(std::make_unique<Translators>(host, *driver_, settings)),
-      collector_(new ResultCollector(host, *driver_, this)),
+      collector_(new ResultCollector(host, *driver_, this,
+                                     {translators_->definition(0).result.selectors,
+                                      translators_->definition(1).result.selectors,
+                                      translators_->definition(2).result.selectors})),
       intake_(std::make_unique<DocumentIntake>(host, *translators_)) {
+  if (settings.server) server_ = new ServerTranslator(*settings.server, settings.pageTimeoutMs, this);
+  translators_->setServer(server_);
+  intake_->setServerFailureReport([this](const QString& cause) {
+    emit outcomeReported(QStringLiteral("翻译4 (服务器) 出错：") + cause);
+  });
   if (auto* page = qobject_cast<HiddenPage*>(wb1->page()))
-    page->setServiceRoots({settings.translator1Root, settings.translator2Root, settings.translator3Root});
+    page->setServiceRoots(settings.serviceSites());
   connect(driver_.get(), &PageDriver::waitingChanged, this, &Translation::reportStep);
   connect(driver_.get(), &PageDriver::loadStateChanged, this, &Translation::reportStep);
 }
@@ -31,6 +42,10 @@ Translation::Translation(TranslationHost& host, QWebEngineView* wb1,
 void Translation::reportStep() {
   // A whole-document run shows its part instead of each page step.
   if (!commandRunning_ || wholeDocumentRunning_) return;
+  if (!checkStep_.isEmpty()) {
+    emit statusChanged(QStringLiteral("正在检查翻译服务：") + checkStep_);
+    return;
+  }
   if (driver_->activeWaits() == 0) {
     // Only a step of ours is taken back: the window may be showing another
     // kind of work, such as the pages being read.
@@ -86,7 +101,7 @@ void Translation::pdfToTranslator1(bool withSourceText) {
   run([&] {
     host_.setActiveTranslator(0);
     host_.showDocumentTab(1);
-    translators_->SubmitToTranslator1(PdfTextForTranslator1(host_.pdfSource()), withSourceText);
+    translators_->SubmitToTranslator1(translators_->PdfTextForTranslator1(host_.pdfSource()), withSourceText);
   });
 }
 
@@ -116,6 +131,55 @@ void Translation::paneToTranslator2(Direction direction) {
   });
 }
 
+bool Translation::hasServer() const { return server_ != nullptr; }
+
+void Translation::paneToServer(Direction direction) {
+  run([&] { textToServer(host_.paneText(), direction); });
+}
+
+void Translation::documentToServer(Direction direction) {
+  run([&] {
+    if (text::HasPdfExtension(host_.currentFile())) {
+      host_.showDocumentTab(1);
+      textToServer(text::ExtractPdfText(host_.pdfSource()), direction);
+    } else {
+      textToServer(host_.paneText(), direction);
+    }
+  });
+}
+
+void Translation::textToServer(const QString& text, Direction direction) {
+  if (!server_) return;
+  emit statusChanged(QStringLiteral("正在等待翻译服务器的译文…"));
+  const QString failure = translators_->SubmitToServer(text, direction);
+  emit statusChanged(QString());
+  if (!failure.isEmpty()) emit outcomeReported(QStringLiteral("翻译4 (服务器) 出错：") + failure);
+}
+
+void Translation::checkServices() {
+  run([&] {
+    // The collector would copy the check's test translations into the editor.
+    const std::uint8_t active = host_.activeTranslator();
+    host_.setActiveTranslator(kServerTranslator);
+    const auto restore = qScopeGuard([&] {
+      checkStep_.clear();
+      host_.setActiveTranslator(active);
+    });
+    ServiceCheck check(*driver_, driver_->page(), settings_, server_);
+    connect(&check, &ServiceCheck::checking, this, [this](const QString& what) {
+      checkStep_ = what;
+      reportStep();
+    });
+    QStringList report{QStringLiteral("翻译服务检查")};
+    connect(&check, &ServiceCheck::lineReady, this, [&report](const QString& line) { report.append(line); });
+    const bool allWork = check.run();
+    const QString outcome = allWork ? QStringLiteral("翻译服务检查完毕：全部正常")
+                                    : QStringLiteral("翻译服务检查完毕：%1 项有故障").arg(check.failures());
+    report.append(outcome);
+    host_.putResult(report.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    emit outcomeReported(outcome);
+  });
+}
 std::unique_ptr<text::DocumentParts> Translation::currentDocumentParts() {
   const qsizetype partLength = kTranslator1Kept;
   if (text::HasPdfExtension(host_.currentFile()))
@@ -201,6 +265,7 @@ void Translation::run(Command command) {
 
 void Translation::shutdown() {
   collector_->stop();
+  if (server_) server_->shutdown();
   driver_->shutdown();
 }
 

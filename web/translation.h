@@ -26,6 +26,7 @@ class PageDriver;
 class Translators;
 class ResultCollector;
 class DocumentIntake;
+class ServerTranslator;
 enum class Direction;
 
 class Translation : public QObject {
@@ -51,6 +52,14 @@ class Translation : public QObject {
   void N11Click();
   void N14Click();
 
+  // Translator 4, the translation server (only when the user's file names
+  // one): the pane's text (pm2) or the current document's (pm1).
+  bool hasServer() const;
+  void paneToServer(Direction direction);
+  void documentToServer(Direction direction);
+
+  // "检查翻译服务": the report of every service goes into the result editor.
+  void checkServices();
   // The current document's whole text, part after part: English to Chinese
   // on translator 1, Chinese to English on translator 2.
   void translateWholeDocument(Direction direction);
@@ -80,6 +89,9 @@ class Translation : public QObject {
  signals:
   void busyChanged(bool busy);
   void statusChanged(const QString& status);
+  // How a command ended, for the status line after it: a failure's cause or
+  // the check's outcome.
+  void outcomeReported(const QString& message);
 
  private:
   // Tells the window what the running command waits for.
@@ -95,10 +107,12 @@ class Translation : public QObject {
   // the window's exception report.
   template <typename Command>
   void run(Command command);
+  void textToServer(const QString& text, Direction direction);
 
   TranslationHost& host_;
   ServiceSettings settings_;
   std::unique_ptr<PageDriver> driver_;
+  ServerTranslator* server_ = nullptr;  // a child, when configured
   std::unique_ptr<Translators> translators_;
   ResultCollector* collector_;  // a child: its timer lives on this object's thread
   std::unique_ptr<DocumentIntake> intake_;
@@ -108,6 +122,7 @@ class Translation : public QObject {
   bool wholeDocumentStop_ = false;
   bool wholeDocumentWithSource_ = false;
   QString lastStep_;
+  QString checkStep_;  // which service the running check is on
 };
 
 }  // namespace web

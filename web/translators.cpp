@@ -5,44 +5,35 @@
 #include "text/text.h"
 #include "web/line_list.h"
 #include "web/page_driver.h"
+#include "web/page_steps.h"
+#include "web/result_collector.h"
+#include "web/server_translator.h"
 #include "web/translation_host.h"
 
 namespace web {
-namespace {
-
-QUrl PathOf(const QUrl& root, const QString& fragment = {}) {
-  QUrl address = root;
-  address.setPath(QStringLiteral("/"));
-  if (!fragment.isEmpty()) address.setFragment(fragment);
-  return address;
-}
-
-}  // namespace
-
-QString PdfTextForTranslator1(text::PdfTextSource& source) {
-  return text::ExtractPdfTextPrefix(source, kTranslator1Limit + 1);
-}
 
 Translators::Translators(TranslationHost& host, PageDriver& driver, const ServiceSettings& settings)
-    : host_(host), driver_(driver), settings_(settings) {}
-
-QUrl Translators::translator1Address() const { return PathOf(settings_.translator1Root); }
-
-QUrl Translators::translator2Address(Direction direction) const {
-  return PathOf(settings_.translator2Root, direction == Direction::EnglishToChinese
-                                               ? QStringLiteral("en/zh-CN/")
-                                               : QStringLiteral("zh-CN/en/"));
+    : host_(host), driver_(driver), settings_(settings) {
+  for (int i = 0; i < 3; ++i) definitions_.append(settings.definition(i));
 }
+
+QUrl Translators::translator1Address() const { return definitions_[0].address(Direction::EnglishToChinese); }
+
+QUrl Translators::translator2Address(Direction direction) const { return definitions_[1].address(direction); }
+
+QUrl Translators::translator3Address() const { return definitions_[2].address(Direction::EnglishToChinese); }
 
 PartPage Translators::partPage(Direction direction) const {
-  if (direction == Direction::EnglishToChinese)
-    return {translator1Address(), QStringLiteral("inputText"), QStringLiteral("translateBtn"),
-            QStringLiteral("outputText")};
-  return {translator2Address(direction), QStringLiteral("source"), QStringLiteral("gt-submit"),
-          QStringLiteral("result_box")};
+  // English goes to translator 1, Chinese to translator 2, as the user's
+  // definitions have them.
+  const TranslatorDefinition& d = definitions_[direction == Direction::EnglishToChinese ? 0 : 1];
+  return {d.address(direction), d.input.selectors, d.translate.selectors, d.result.selectors};
 }
 
-QUrl Translators::translator3Address() const { return PathOf(settings_.translator3Root); }
+QString Translators::PdfTextForTranslator1(text::PdfTextSource& source) const {
+  const qsizetype limit = definitions_[0].limit;
+  return limit > 0 ? text::ExtractPdfTextPrefix(source, limit + 1) : text::ExtractPdfText(source);
+}
 
 template <typename Steps>
 void Translators::guarded(Steps steps) {
@@ -56,35 +47,50 @@ void Translators::guarded(Steps steps) {
 }
 
 void Translators::SubmitToTranslator1(QString text, bool withSourceText) {
-  if (text::IsBlank(text)) return;
-  if (text::CodePointCount(text) > kTranslator1Limit) {
-    host_.showNotice(QString::fromUtf16(kTooLongNotice));
-    text = text::FirstCodePoints(text, kTranslator1Kept);
-  }
-  driver_.NavigateAndWait(translator1Address());
-  host_.clearResult();
-  guarded([&] {
-    driver_.SetElementText(QStringLiteral("inputText"), text);
-    driver_.WaitForPage();
-    driver_.ClickElement(QStringLiteral("translateBtn"));
-    ++submissions_;
-    driver_.WaitForPage();
-    if (withSourceText) {
-      driver_.ClickElementNow(QStringLiteral("compare"));
-      driver_.WaitForPage();
-    }
-  });
+  submit(definitions_[0], Direction::EnglishToChinese, text, {.opensPage = true, .compare = withSourceText});
 }
 
 void Translators::SubmitTextToTranslator2(const QString& text) {
+  submit(definitions_[1], Direction::EnglishToChinese, text, {.opensPage = false});
+}
+
+void Translators::SubmitToTranslator3(const QString& text) {
+  submit(definitions_[2], Direction::EnglishToChinese, text, {.opensPage = true});
+}
+
+bool Translators::serverTakesDrops() const {
+  return server_ && settings_.server && settings_.server->useForDrops;
+}
+
+QString Translators::SubmitToServer(const QString& text, Direction direction) {
+  host_.setActiveTranslator(kServerTranslator);
+  if (!server_ || text::IsBlank(text)) return {};
   host_.clearResult();
-  guarded([&] {
-    driver_.SetElementText(QStringLiteral("source"), text);
-    driver_.WaitForPage();
-    driver_.ClickElement(QStringLiteral("gt-submit"));
-    ++submissions_;
-    driver_.WaitWhileBusy();
-  });
+  try {
+    const QString translated = server_->Translate(text, direction);
+    host_.putResult(translated);
+    return {};
+  } catch (const ServerError& e) {
+    host_.putResult(QString::fromUtf16(kErrorText));
+    return e.message();
+  }
+}
+
+void Translators::submit(const TranslatorDefinition& d, Direction direction, QString text, const Road& road) {
+  if (road.opensPage) {
+    if (text::IsBlank(text)) return;
+    if (d.limit > 0 && text::CodePointCount(text) > d.limit) {
+      host_.showNotice(QString::fromUtf16(kTooLongNotice));
+      text = text::FirstCodePoints(text, d.kept);
+    }
+    driver_.NavigateAndWait(d.address(direction));
+  }
+  host_.clearResult();
+  guarded([&] { pageSteps(d, text, road); });
+}
+
+void Translators::pageSteps(const TranslatorDefinition& d, const QString& text, const Road& road) {
+  RunPageSteps(driver_, d, text, {.compare = road.compare, .document = road.document}, [this] { ++submissions_; });
 }
 
 QStringList Translators::documentLines(const QString& path) {
@@ -115,24 +121,7 @@ void Translators::SubmitFileToTranslator2(const QString& path) {
   lines = TextToLines(text::JoinBrokenLines(LinesToText(lines)));
   lines = TextToLines(text::SplitSentences(LinesToText(lines)));
   // Not guarded: a failure here goes to the window's exception report.
-  driver_.SetElementText(QStringLiteral("source"), LinesToText(lines));
-  driver_.WaitForPage();
-  driver_.ClickElementNow(QStringLiteral("gt-submit"));
-  ++submissions_;
-  driver_.WaitForPage();
-}
-
-void Translators::SubmitToTranslator3(const QString& text) {
-  if (text::IsBlank(text)) return;
-  driver_.NavigateAndWait(translator3Address());
-  host_.clearResult();
-  guarded([&] {
-    driver_.SetElementText(QStringLiteral("source-text"), text);
-    driver_.WaitForPage();
-    driver_.ClickElementNow(QStringLiteral("translate-text-button"));
-    ++submissions_;
-    driver_.WaitForPage();
-  });
+  pageSteps(definitions_[1], LinesToText(lines), {.opensPage = false, .document = true});
 }
 
 }  // namespace web

@@ -23,6 +23,9 @@ Endpoints of every service:
   GET  /timers           a page counting setInterval(..., 100) ticks
   GET  /plain            a plain page without translator elements
 
+Mode "changed-layout" serves the page with every driven element renamed (see
+CHANGED_LAYOUT).
+
 Hostile modes of "/" (set with /control?mode=...): popups, alerts, hang-load,
 hang-click, navigate-away, to-file, redirect-file, huge, close-early,
 close-body, close-translate, slow-load, other-origin; see HOSTILE below and
@@ -67,6 +70,17 @@ SERVICES = {
     },
 }
 
+# The "changed-layout" mode: the same pages after a redesign that renamed every
+# element the program drives (translator 1: "#src-v2-1", "#go-v2-1",
+# "#out-v2-1", "#cmp-v2-1"). The input also carries class "src-v2" and
+# data-role="source", the submit button class "go-v2", the compare link class
+# "side-by-side", so that other selectors find them too.
+CHANGED_LAYOUT = {
+    "translator1": {"input": "src-v2-1", "submit": "go-v2-1", "result": "out-v2-1", "compare": "cmp-v2-1"},
+    "translator2": {"input": "src-v2-2", "submit": "go-v2-2", "result": "out-v2-2", "compare": None},
+    "translator3": {"input": "src-v2-3", "submit": "go-v2-3", "result": "out-v2-3", "compare": None},
+}
+
 DEFAULT_STATE = {"delay": 300, "mode": "normal", "result": None, "chunk_ms": 300,
                  "load_ms": 3000, "huge_chars": 10 * 1024 * 1024,
                  "fail_marker": "", "fail_times": 0}
@@ -101,7 +115,7 @@ body { font-family: sans-serif; margin: 1em; }
 <body>
 <h1>@TITLE@</h1>
 @INPUT_HTML@
-<button id="@SUBMIT@" type="button">Translate</button>
+@SUBMIT_HTML@
 @COMPARE_HTML@
 <div id="@RESULT@" class="result"></div>
 <div id="compareView" hidden><div id="compareSource"></div><div id="compareResult"></div></div>
@@ -405,12 +419,20 @@ class Handler(BaseHTTPRequestHandler):
             # The page arrives whole, but only after load_ms.
             self.server.stop_event.wait(state["load_ms"] / 1000)
         page_ids = server.page_ids
+        changed = state["mode"] == "changed-layout"
+        if changed:
+            page_ids = dict(page_ids, **CHANGED_LAYOUT[server.name])
+        classes = ' class="src-v2" data-role="source"' if changed else ""
         tag = page_ids["input_tag"]
         if tag == "textarea":
-            input_html = '<textarea id="%s"></textarea>' % page_ids["input"]
+            input_html = '<textarea id="%s"%s></textarea>' % (page_ids["input"], classes)
         else:
-            input_html = '<div id="%s" contenteditable="true"></div>' % page_ids["input"]
-        compare_html = ('<a id="%s" href="#compare">对照</a>' % page_ids["compare"]) if page_ids["compare"] else ""
+            input_html = '<div id="%s"%s contenteditable="true"></div>' % (page_ids["input"], classes)
+        if changed:
+            input_html += '<button id="%s" class="go-v2" type="button">Go</button>' % page_ids["submit"]
+        compare_class = ' class="side-by-side"' if changed else ""
+        compare_html = (('<a id="%s"%s href="#compare">对照</a>' % (page_ids["compare"], compare_class))
+                        if page_ids["compare"] else "")
         config = {
             "input": page_ids["input"], "submit": page_ids["submit"], "result": page_ids["result"],
             "compare": page_ids["compare"], "delay": state["delay"], "mode": state["mode"],
@@ -421,6 +443,8 @@ class Handler(BaseHTTPRequestHandler):
         config_json = json.dumps(config).replace("<", "\\u003c")
         page = (PAGE.replace("@TITLE@", page_ids["title"])
                 .replace("@INPUT_HTML@", input_html)
+                .replace("@SUBMIT_HTML@", "" if changed else
+                         '<button id="%s" type="button">Translate</button>' % page_ids["submit"])
                 .replace("@COMPARE_HTML@", compare_html)
                 .replace("@INPUT@", page_ids["input"])
                 .replace("@SUBMIT@", page_ids["submit"])
