@@ -111,8 +111,11 @@ bool WriteFile(const QString& path, const std::function<void(QFile&)>& fill) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   int runs = 3;
-  for (int i = 1; i + 1 < argc; ++i)
+  QString only;  // --only PDF: the documents whose name holds this
+  for (int i = 1; i + 1 < argc; ++i) {
     if (QByteArray(argv[i]) == "--runs") runs = std::max(1, atoi(argv[i + 1]));
+    if (QByteArray(argv[i]) == "--only") only = QString::fromLocal8Bit(argv[i + 1]);
+  }
 
   const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
   if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return 1;
@@ -156,11 +159,14 @@ int main(int argc, char** argv) {
   std::printf("%-20s %18s %22s\n", "document", "drop_to_input_ms", "longest_repaint_gap_ms");
   qint64 onePage = 0;
   for (const Document& document : documents) {
+    if (!document.name.contains(only)) continue;
     QList<qint64> toInput, gaps;
     for (int run = 0; run < runs; ++run) {
       const Measure m = DropOnce(services, programFolder, document.path);
       toInput.append(m.dropToInputMs);
       gaps.append(m.longestGapMs);
+      std::fprintf(stderr, "%s run %d: %lld ms to input, longest gap %lld ms\n", qPrintable(document.name),
+                   run + 1, m.dropToInputMs, m.longestGapMs);
     }
     const qint64 median = Median(toInput);
     if (document.name == u"PDF, 1 pages") onePage = median;

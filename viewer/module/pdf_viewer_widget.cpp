@@ -106,14 +106,22 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
   }
   const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
   document_->setPassword(password);
+  // The view lays every page out again on each step of a load (a 2400-page
+  // document: tens of milliseconds each); it sees only the loaded document.
+  view_->setDocument(nullptr);
   const QPdfDocument::Error result = document_->load(absolute);
   if (result != QPdfDocument::Error::None || document_->status() != QPdfDocument::Status::Ready) {
+    view_->setDocument(document_);
     if (error) *error = LoadErrorText(result, absolute);
     closeDocument();
     return false;
   }
   filePath_ = absolute;
   password_ = password;
+  // An opened document is read to be translated: the reader starts at once,
+  // on the other core, while the view lays out the pages here.
+  startTextReading();
+  view_->setDocument(document_);
   lastFolder_ = QFileInfo(absolute).absolutePath();
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   goToPage(0);
