@@ -29,6 +29,7 @@ inline constexpr int kMember18 = 18;  // (bool), called before page texts are re
 inline constexpr int kMember17 = 17;  // (bool), called right after member 18
 // Page texts read apart from the window, so that it never waits on the PDF engine.
 inline constexpr int kStartTextReading = 60;  // () -> bool; reads the current document's pages in order
+                                              // (member 15 starts it too)
 inline constexpr int kPageTextIfRead = 61;    // (page index) -> {"state": "read"|"pending"|"ended",
                                               //  "text": QString, "end": reason}
 }  // namespace dispid

@@ -136,10 +136,10 @@ void TestTextReading::newDocumentStopsTheReading() {
   QVERIFY(sdk_->OpenFile(slow));
   QVERIFY(sdk_->StartTextReading());
   QCOMPARE(sdk_->PageTextIfRead(0).kind, State::Pending);
-  // The slow page is still being read; the new document does not wait for it.
+  // The slow page is still being read; the new document, read from its
+  // opening on, does not wait for it.
   QVERIFY(sdk_->OpenFile(quick));
-  QCOMPARE(sdk_->PageTextIfRead(0).kind, State::Ended);
-  QVERIFY(sdk_->StartTextReading());
+  QCOMPARE(sdk_->PageTextIfRead(0).kind, State::Pending);
   QCOMPARE(waitForEnd(30000), QStringLiteral("done"));
   QCOMPARE(sdk_->PageTextIfRead(0).text, QStringLiteral("Quick page"));
 }

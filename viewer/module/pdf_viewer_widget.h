@@ -34,8 +34,9 @@ class PdfViewerWidget : public QWidget {
   int currentPage() const;
   // The plain text of a page; nothing when the index is out of range.
   std::optional<QString> pageText(int pageIndex) const;
-  // Reads the current document's page texts apart from the window; false
-  // while no document is open. Reading again after it ended starts anew.
+  // Reads the current document's page texts apart from the window (opening
+  // a document starts it); false while no document is open. After a reading
+  // that was stopped or failed, it starts anew.
   bool startTextReading();
   const PageTextReader& textReader() const { return textReader_; }
 
