@@ -69,6 +69,22 @@ DocumentLoadResult LoadRtf(const QString& path, const QByteArray& bytes, QTextDo
   return DocumentLoadResult{true, QString()};
 }
 
+// The text layout works paragraph by paragraph, and its cost grows with the
+// square of their number: a file of 500000 short lines took minutes. Past
+// that many lines, lines are gathered kLinesPerParagraph at a time into one
+// paragraph, broken by line separators: shown the same, read back the same
+// (DocumentPlainText turns each separator into CR LF).
+constexpr qsizetype kManyLines = 20000;
+constexpr qsizetype kLinesPerParagraph = 64;
+
+QString WithLinesGrouped(QString text) {
+  if (text.count(u'\n') < kManyLines) return text;
+  qsizetype line = 0;
+  for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+    if (++line % kLinesPerParagraph != 0) text[i] = QChar::LineSeparator;
+  return text;
+}
+
 DocumentLoadResult LoadPlainText(const QString& path, const QByteArray& bytes,
                                  QTextDocument& into) {
   DecodedPlainText decoded = DecodePlainText(bytes);
@@ -87,7 +103,7 @@ DocumentLoadResult LoadPlainText(const QString& path, const QByteArray& bytes,
   // paragraph.
   decoded.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   decoded.text.replace(u'\r', u'\n');
-  into.setPlainText(decoded.text);
+  into.setPlainText(WithLinesGrouped(decoded.text));
   return DocumentLoadResult{true, QString()};
 }
 

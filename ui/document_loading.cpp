@@ -21,6 +21,7 @@ namespace {
 struct Handover {
   std::mutex mutex;
   std::unique_ptr<QTextDocument> document;
+  QString plainText;
   QString error;
   bool done = false;
 };
@@ -30,8 +31,7 @@ struct Handover {
 DocumentLoading::DocumentLoading(Progress progress, QObject* parent)
     : QObject(parent), progress_(std::move(progress)) {}
 
-std::unique_ptr<QTextDocument> DocumentLoading::load(const QString& path, const QFont& font,
-                                                     QString* error) {
+DocumentLoading::Loaded DocumentLoading::load(const QString& path, const QFont& font, QString* error) {
   if (stopped_) throw web::Cancelled();
   if (progress_) progress_(QFileInfo(path).size());
   auto handover = std::make_shared<Handover>();
@@ -40,10 +40,12 @@ std::unique_ptr<QTextDocument> DocumentLoading::load(const QString& path, const 
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(font);
     const text::DocumentLoadResult result = text::LoadDocumentFile(path, *document);
+    const QString plainText = result.ok ? text::DocumentPlainText(*document) : QString();
     document->moveToThread(home);
     {
       const std::lock_guard lock(handover->mutex);
       if (result.ok) handover->document = std::move(document);
+      handover->plainText = plainText;
       handover->error = result.error;
       handover->done = true;
     }
@@ -65,7 +67,7 @@ std::unique_ptr<QTextDocument> DocumentLoading::load(const QString& path, const 
   if (stopped_) throw web::Cancelled();
   const std::lock_guard lock(handover->mutex);
   if (!handover->document && error) *error = handover->error;
-  return std::move(handover->document);
+  return {std::move(handover->document), std::move(handover->plainText)};
 }
 
 void DocumentLoading::stop() {

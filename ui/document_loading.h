@@ -20,10 +20,15 @@ class DocumentLoading : public QObject {
   using Progress = std::function<void(qint64 bytes)>;
   explicit DocumentLoading(Progress progress, QObject* parent = nullptr);
 
-  // The document read from `path` in `font`, living on this object's thread;
-  // null with *error set (a Chinese message) when the file cannot be read.
+  struct Loaded {
+    std::unique_ptr<QTextDocument> document;  // null when the file cannot be read
+    QString plainText;                         // the document's text, CR LF between lines
+  };
+  // The document read from `path` in `font`, living on this object's thread,
+  // with its text (made in the worker too: for a large file that takes a
+  // while). *error is set (a Chinese message) when the file cannot be read.
   // Throws web::Cancelled once stop() was called.
-  std::unique_ptr<QTextDocument> load(const QString& path, const QFont& font, QString* error);
+  Loaded load(const QString& path, const QFont& font, QString* error);
   // The window is closing.
   void stop();
 

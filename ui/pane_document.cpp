@@ -10,9 +10,12 @@
 
 namespace ui {
 
-bool LoadIntoPane(QTextEdit& pane, DocumentLoading& loading, const QString& path, QString* error) {
-  std::unique_ptr<QTextDocument> loaded = loading.load(path, pane.font(), error);
+bool LoadIntoPane(QTextEdit& pane, DocumentLoading& loading, const QString& path, QString* plainText,
+                  QString* error) {
+  DocumentLoading::Loaded result = loading.load(path, pane.font(), error);
+  std::unique_ptr<QTextDocument>& loaded = result.document;
   if (!loaded) return false;
+  if (plainText) *plainText = std::move(result.plainText);
   // Taken over whole: copying a large document into the pane's own would
   // hold the window up for seconds. The pane deletes its old document, a
   // child of its own, and owns the new one.

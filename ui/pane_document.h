@@ -11,7 +11,9 @@ class DocumentLoading;
 
 // Reads a TXT or RTF file into the pane, off the window's thread. On failure
 // the pane stays as it was and *error says why.
-bool LoadIntoPane(QTextEdit& pane, DocumentLoading& loading, const QString& path, QString* error);
+// *plainText gets the loaded text, CR LF between lines.
+bool LoadIntoPane(QTextEdit& pane, DocumentLoading& loading, const QString& path, QString* plainText,
+                  QString* error);
 // Replaces the pane's content by plain text whose lines end in CR LF.
 void SetPanePlainText(QTextEdit& pane, const QString& text);
 

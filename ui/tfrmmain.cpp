@@ -118,18 +118,28 @@ void Tfrmmain::putResult(const QString& text) { syndtr1->replaceAll(text); }
 
 bool Tfrmmain::loadResultLines(const QString& path, QString* error) {
   // The document's text, read as the pane reads it, line by line.
-  const std::unique_ptr<QTextDocument> document = documentLoading_->load(path, redt1->font(), error);
-  if (!document) return false;
-  syndtr1->setText(text::DocumentPlainText(*document));
+  const DocumentLoading::Loaded loaded = documentLoading_->load(path, redt1->font(), error);
+  if (!loaded.document) return false;
+  syndtr1->setText(loaded.plainText);
   return true;
 }
 
 void Tfrmmain::appendResult(const QString& text) { syndtr1->appendText(text); }
 
-QString Tfrmmain::paneText() const { return text::DocumentPlainText(*redt1->document()); }
+QString Tfrmmain::paneText() const {
+  // The text of a document just loaded was made with it, off this thread;
+  // any edit since makes it anew.
+  const QTextDocument* document = redt1->document();
+  if (paneTextCache_.document == document && paneTextCache_.revision == document->revision())
+    return paneTextCache_.text;
+  return text::DocumentPlainText(*document);
+}
 
 bool Tfrmmain::loadPane(const QString& path, QString* error) {
-  return LoadIntoPane(*redt1, *documentLoading_, path, error);
+  QString text;
+  if (!LoadIntoPane(*redt1, *documentLoading_, path, &text, error)) return false;
+  paneTextCache_ = {redt1->document(), redt1->document()->revision(), text};
+  return true;
 }
 
 void Tfrmmain::showDocumentTab(int index) { pgc1->setCurrentIndex(index); }

@@ -16,6 +16,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
+class QTextDocument;
 class QTextEdit;
 class QWebEngineView;
 class QWidget;
@@ -139,6 +140,12 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   web::Translation* translation = nullptr;
   PdfTextReading* pdfReading_ = nullptr;
   DocumentLoading* documentLoading_ = nullptr;
+  // The pane's text as loaded, while its document is unchanged.
+  struct PaneTextCache {
+    const QTextDocument* document = nullptr;
+    int revision = -1;
+    QString text;
+  } paneTextCache_;
   WorkStatus* workStatus_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
   QAction* withSourceAction_ = nullptr;
