@@ -41,6 +41,7 @@ class DocumentReaderTest : public QObject {
   void rtfFormatting();
   void rtfDamagedInput();
   void rtfFontSizesStayFew();
+  void manyLinesReadBackTheSame();
   void plainText_data();
   void plainText();
   void refused_data();
@@ -244,6 +245,22 @@ void DocumentReaderTest::rtfFormatting() {
       QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
     }
   }
+}
+
+// A file of very many lines is laid out in fewer paragraphs, and its text
+// reads back line for line.
+void DocumentReaderTest::manyLinesReadBackTheSame() {
+  QByteArray file;
+  QStringList lines;
+  for (int i = 0; i < 30000; ++i) {
+    lines.append(QStringLiteral("line %1").arg(i));
+    file += lines.last().toUtf8() + (i % 3 ? "\n" : "\r\n");
+  }
+  const QString path = writeFile(file);
+  QTextDocument doc;
+  QVERIFY(text::LoadDocumentFile(path, doc).ok);
+  QVERIFY2(doc.blockCount() < 1000, qPrintable(QString::number(doc.blockCount())));
+  QCOMPARE(text::DocumentPlainText(doc), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 // Every size costs the layout a font: sizes are clamped to a word
