@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -106,15 +107,41 @@ bool WriteFile(const QString& path, const std::function<void(QFile&)>& fill) {
   return true;
 }
 
+// "全文翻译 (英-中)" on a real document: parts sent, time, parts marked failed.
+int TranslateWhole(webtest::FakeServices& services, const QString& programFolder, const QString& path) {
+  services.reset();
+  ui::Tfrmmain window(programFolder);
+  window.show();
+  Settle(1500);
+  window.openFiles({path});
+  Settle(3000);
+  services.reset();
+  QElapsedTimer clock;
+  clock.start();
+  window.wholeEnglishToChineseClick();
+  const qint64 ms = clock.elapsed();
+  const auto parts = services.events(1, QStringLiteral("click"), QStringLiteral("translateBtn"));
+  qint64 characters = 0;
+  for (const QJsonObject& part : parts) characters += part.value(QStringLiteral("length")).toInt();
+  std::printf("%s: %lld parts (%lld characters) in %.1f s, %.2f s per part; %lld parts marked failed; "
+              "result %lld characters\n",
+              qPrintable(path), qint64(parts.size()), characters, ms / 1000.0,
+              parts.isEmpty() ? 0.0 : ms / 1000.0 / parts.size(),
+              qint64(window.resultText().count(QStringLiteral("段翻译失败]"))), qint64(window.resultText().size()));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   int runs = 3;
-  QString only;  // --only PDF: the documents whose name holds this
+  QString only;   // --only PDF: the documents whose name holds this
+  QString whole;  // --whole FILE: translate FILE whole instead
   for (int i = 1; i + 1 < argc; ++i) {
     if (QByteArray(argv[i]) == "--runs") runs = std::max(1, atoi(argv[i + 1]));
     if (QByteArray(argv[i]) == "--only") only = QString::fromLocal8Bit(argv[i + 1]);
+    if (QByteArray(argv[i]) == "--whole") whole = QString::fromLocal8Bit(argv[i + 1]);
   }
 
   const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
@@ -126,6 +153,7 @@ int main(int argc, char** argv) {
   qputenv("QUORVEL_AUTOMATION", "1");
   QTemporaryDir dir;
   const QString programFolder = dir.path() + QStringLiteral("/");
+  if (!whole.isEmpty()) return TranslateWhole(services, programFolder, whole);
 
   struct Document {
     QString name;
