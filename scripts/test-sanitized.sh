@@ -13,7 +13,7 @@ cmake -S "$root" -B "$build" -G Ninja -DQUORVEL_SANITIZE=ON \
 # The real-drop test drives programs under its own X server; the normal run has it.
 skip='^(packaging_|ui_real_drops)'
 # Tests that drive pages in the web engine inside the test process.
-browser='^(web_|ui_|hostile_|faults_json_|app_open_file)'
+browser='^(web_|ui_|hostile_|faults_json_|app_open_file|app_check_services)'
 # Only what the tests need: the tests and the programs and modules they start.
 targets=$(ctest --test-dir "$build" -N -E "$skip" | sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build "$build" -j"${QUORVEL_JOBS:-2}" --target quorvel tamsel quorvel_viewer_module quorvel_fixtures $targets
