@@ -1,41 +1,22 @@
 #include "fake_services.h"
 
+#include "python_fake.h"
+
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace webtest {
 
-FakeServices::~FakeServices() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-}
+FakeServices::~FakeServices() { StopPythonFake(process_); }
 
 bool FakeServices::start() {
-  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-  if (python.isEmpty()) {
-    error_ = QStringLiteral("python3 not found");
-    return false;
-  }
-  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_.start(python, {QStringLiteral(FAKE_SERVICES_SCRIPT), QStringLiteral("--exit-on-stdin-eof")});
-  if (!process_.waitForStarted(10000)) {
-    error_ = process_.errorString();
-    return false;
-  }
-  while (!process_.canReadLine()) {
-    if (!process_.waitForReadyRead(10000)) {
-      error_ = QStringLiteral("no ports line from the fake services");
-      return false;
-    }
-  }
-  const QJsonObject ports = QJsonDocument::fromJson(process_.readLine()).object();
+  const std::optional<QJsonObject> ports =
+      StartPythonFake(process_, QStringLiteral(FAKE_SERVICES_SCRIPT), {}, &error_);
+  if (!ports) return false;
   for (int i = 0; i < 3; ++i)
-    ports_[i] = ports.value(QStringLiteral("translator%1").arg(i + 1)).toInt();
+    ports_[i] = ports->value(QStringLiteral("translator%1").arg(i + 1)).toInt();
   return ports_[0] > 0 && ports_[1] > 0 && ports_[2] > 0;
 }
 

@@ -1,44 +1,26 @@
 #include "fake_translation_server.h"
 
+#include "python_fake.h"
+
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTimer>
 
 namespace webtest {
 
-FakeTranslationServer::~FakeTranslationServer() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.kill();
-    process_.waitForFinished(5000);
-  }
-}
+FakeTranslationServer::~FakeTranslationServer() { StopPythonFake(process_); }
 
 bool FakeTranslationServer::start(const QString& tlsCertificate, const QString& tlsKey) {
-  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-  if (python.isEmpty()) {
-    error_ = QStringLiteral("python3 not found");
-    return false;
-  }
-  process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  QStringList arguments{QStringLiteral(FAKE_TRANSLATION_SERVER_SCRIPT), QStringLiteral("--exit-on-stdin-eof")};
+  QStringList arguments;
   tls_ = !tlsCertificate.isEmpty();
   if (tls_) arguments << QStringLiteral("--tls-cert") << tlsCertificate << QStringLiteral("--tls-key") << tlsKey;
-  process_.start(python, arguments);
-  if (!process_.waitForStarted(10000)) {
-    error_ = process_.errorString();
-    return false;
-  }
-  while (!process_.canReadLine()) {
-    if (!process_.waitForReadyRead(10000)) {
-      error_ = QStringLiteral("no port line from the fake translation server");
-      return false;
-    }
-  }
-  port_ = QJsonDocument::fromJson(process_.readLine()).object().value(QStringLiteral("port")).toInt();
+  const std::optional<QJsonObject> ports =
+      StartPythonFake(process_, QStringLiteral(FAKE_TRANSLATION_SERVER_SCRIPT), arguments, &error_);
+  if (!ports) return false;
+  port_ = ports->value(QStringLiteral("port")).toInt();
   return port_ > 0;
 }
 
