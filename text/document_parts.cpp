@@ -12,10 +12,7 @@ DocumentParts::DocumentParts(QString preparedText, qsizetype partLength)
 
 DocumentParts::DocumentParts(PdfTextSource& source, qsizetype partLength)
     : source_(&source), partLength_(qMax<qsizetype>(1, partLength)) {
-  if (source.filePath().isEmpty()) return;
-  source.member18(false);
-  source.member17(false);
-  pageCount_ = source.pageCount();
+  pageCount_ = BeginPdfReading(source);
 }
 
 const QString& DocumentParts::prepared() {

@@ -4,18 +4,12 @@ namespace text {
 
 namespace {
 
-bool EndsSentence(QChar c) {
-  switch (c.unicode()) {
-    case u'.': case u'?': case u'!': case u';': case u'\n': case u'\u2026':
-    case u'\u3002': case u'\uFF1F': case u'\uFF01': case u'\uFF1B':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsWideTerminator(QChar c) {
   return c == u'\u3002' || c == u'\uFF1F' || c == u'\uFF01' || c == u'\uFF1B' || c == u'\u2026';
+}
+
+bool EndsSentence(QChar c) {
+  return c == u'.' || c == u'?' || c == u'!' || c == u';' || c == u'\n' || IsWideTerminator(c);
 }
 
 // Units of the longest start of `rest` with at most `max` code points.

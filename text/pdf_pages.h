@@ -5,6 +5,11 @@
 
 namespace text {
 
+class PdfTextSource;
+
+// The viewer's calls before page texts are read: none while no document is
+// open (0 pages then), else members 18 and 17 and the page count.
+int BeginPdfReading(PdfTextSource& source);
 // Appends a page, with a line break between it and the text before unless
 // the text already ends in one.
 void AppendPdfPage(QString& text, const QString& page);

@@ -3,6 +3,13 @@
 
 namespace text {
 
+int BeginPdfReading(PdfTextSource& source) {
+  if (source.filePath().isEmpty()) return 0;
+  source.member18(false);
+  source.member17(false);
+  return source.pageCount();
+}
+
 // Pages meet at a line break, so that the re-flow joins the last word of one
 // page to the first of the next with a space, or keeps a sentence end. A page
 // that already ends in a break (or a CR whose LF opens the next page) needs
@@ -30,13 +37,8 @@ namespace {
 // Reads pages in order until `settled` says the text so far is enough.
 template <typename Settled>
 QString ReadPages(PdfTextSource& source, Settled settled) {
-  if (source.filePath().isEmpty()) return QString();
-
-  source.member18(false);
-  source.member17(false);
-
   QString pages;
-  const int count = source.pageCount();
+  const int count = BeginPdfReading(source);
   for (int page = 0; page < count; ++page) {
     AppendPdfPage(pages, source.pageText(page));
     if (settled(pages)) break;
