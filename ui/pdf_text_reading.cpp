@@ -25,6 +25,10 @@ QString PdfTextReading::filePath() { return viewer_.filePath(); }
 int PdfTextReading::pageCount() {
   pages_ = viewer_.pageCount();
   endTold_ = false;
+  // A document's notices are told once, not again at each drop of it.
+  const QString path = viewer_.filePath();
+  if (path != noticesPath_) noticesTold_ = 0;
+  noticesPath_ = path;
   if (pages_ > 0) viewer_.StartTextReading();
   return pages_;
 }
@@ -34,8 +38,9 @@ QString PdfTextReading::pageText(int pageIndex) {
   for (;;) {
     if (stopped_) throw web::Cancelled();
     const State state = viewer_.PageTextIfRead(pageIndex);
+    tellNotices(state.notices);
     if (state.kind == State::Read) {
-      if (progress_) progress_(pageIndex + 1, pages_);
+      if (progress_) progress_(pageIndex + 1, pages_, false);
       return state.text;
     }
     if (state.kind == State::Ended) {
@@ -46,7 +51,7 @@ QString PdfTextReading::pageText(int pageIndex) {
     QEventLoop loop;
     connect(&viewer_, &viewer::TFoxitReaderSDK::OnTextReadingProgress, &loop, &QEventLoop::quit);
     connect(this, &PdfTextReading::stopRequested, &loop, &QEventLoop::quit);
-    if (progress_) progress_(pageIndex + 1, pages_);
+    if (progress_) progress_(pageIndex + 1, pages_, state.recognising);
     loop.exec();
   }
 }
@@ -55,7 +60,11 @@ void PdfTextReading::tellEnd(const QString& end, int pagesRead) {
   if (endTold_) return;
   endTold_ = true;
   const QString message = ReadingCutMessage(end, pages_, pagesRead);
-  if (!message.isEmpty()) emit readingCut(message);
+  if (!message.isEmpty()) emit noticeDue(message);
+}
+
+void PdfTextReading::tellNotices(const QStringList& notices) {
+  while (noticesTold_ < notices.size()) emit noticeDue(notices.at(noticesTold_++));
 }
 
 void PdfTextReading::member18(bool value) { viewer_.member18(value); }

@@ -18,7 +18,7 @@ namespace ui {
 class PdfTextReading : public QObject, public text::PdfTextSource {
   Q_OBJECT
  public:
-  using Progress = std::function<void(int page, int pages)>;
+  using Progress = std::function<void(int page, int pages, bool recognising)>;
   PdfTextReading(viewer::TFoxitReaderSDK& viewer, Progress progress, QObject* parent = nullptr);
 
   QString filePath() override;
@@ -35,18 +35,22 @@ class PdfTextReading : public QObject, public text::PdfTextSource {
   void stop();
 
  signals:
-  // Reading stopped at a budget before every page was read.
-  void readingCut(const QString& message);
+  // Reading stopped at a budget before every page was read, or the reader
+  // has something to tell (e.g. recognition data missing); each told once.
+  void noticeDue(const QString& message);
   void stopRequested();
 
  private:
   void tellEnd(const QString& end, int pagesRead);
+  void tellNotices(const QStringList& notices);
 
   viewer::TFoxitReaderSDK& viewer_;
   Progress progress_;
   int pages_ = 0;
   bool stopped_ = false;
   bool endTold_ = false;
+  qsizetype noticesTold_ = 0;
+  QString noticesPath_;
 };
 
 // What the user is told when reading ended early for this reason.

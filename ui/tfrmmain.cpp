@@ -83,8 +83,10 @@ void Tfrmmain::buildFeedback() {
         action->setEnabled(translation->isTranslatingWholeDocument());
   });
   pdfReading_ = new PdfTextReading(
-      *foxRsdk1, [this](int page, int pages) { workStatus_->showPageProgress(page, pages); }, this);
-  connect(pdfReading_, &PdfTextReading::readingCut, this, &Tfrmmain::showNotice);
+      *foxRsdk1,
+      [this](int page, int pages, bool recognising) { workStatus_->showPageProgress(page, pages, recognising); },
+      this);
+  connect(pdfReading_, &PdfTextReading::noticeDue, this, &Tfrmmain::showNotice);
   documentLoading_ = new DocumentLoading([this](qint64 bytes) { workStatus_->showFileProgress(bytes); }, this);
   dropOverlay_ = new DropOverlay(centralWidget());
 }

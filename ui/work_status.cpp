@@ -68,8 +68,10 @@ void WorkStatus::setStep(const QString& step) {
   refresh();
 }
 
-void WorkStatus::showPageProgress(int page, int pages) {
-  showReading(QStringLiteral("正在读取第 %1/%2 页").arg(page).arg(pages));
+void WorkStatus::showPageProgress(int page, int pages, bool recognising) {
+  showReading((recognising ? QStringLiteral("正在识别第 %1/%2 页 (OCR)") : QStringLiteral("正在读取第 %1/%2 页"))
+                  .arg(page)
+                  .arg(pages));
 }
 
 void WorkStatus::showFileProgress(qint64 bytes) {

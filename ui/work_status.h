@@ -28,7 +28,8 @@ class WorkStatus : public QObject {
   // yet to bring it; shown with its seconds, without a busy cursor.
   void setAwaitingResult(bool awaiting);
   // Reading page `page` of `pages` of a PDF; shown at once.
-  void showPageProgress(int page, int pages);
+  // "Recognising" when the page has no text layer and is read by OCR.
+  void showPageProgress(int page, int pages, bool recognising = false);
   // Reading a document file; `bytes` read so far.
   void showFileProgress(qint64 bytes);
 

@@ -38,6 +38,8 @@ TFoxitReaderSDK::PageTextState TFoxitReaderSDK::PageTextIfRead(int pageIndex) {
                                     : PageTextState::Pending;
   result.text = answer.value(QStringLiteral("text")).toString();
   result.end = answer.value(QStringLiteral("end")).toString();
+  result.recognising = answer.value(QStringLiteral("recognising")).toBool();
+  result.notices = answer.value(QStringLiteral("notices")).toStringList();
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -45,6 +46,8 @@ class TFoxitReaderSDK : public QObject, public text::PdfTextSource {
     enum Kind { Read, Pending, Ended } kind = Pending;
     QString text;
     QString end;
+    bool recognising = false;
+    QStringList notices;
   };
   PageTextState PageTextIfRead(int pageIndex);
   // Members 18 and 17, called before page texts are read.

@@ -31,7 +31,9 @@ inline constexpr int kMember17 = 17;  // (bool), called right after member 18
 inline constexpr int kStartTextReading = 60;  // () -> bool; reads the current document's pages in order
                                               // (member 15 starts it too)
 inline constexpr int kPageTextIfRead = 61;    // (page index) -> {"state": "read"|"pending"|"ended",
-                                              //  "text": QString, "end": reason}
+                                              //  "text": QString, "end": reason,
+                                              //  "recognising": bool (the page is being read by OCR),
+                                              //  "notices": messages for the user, oldest first}
 }  // namespace dispid
 
 namespace eventid {

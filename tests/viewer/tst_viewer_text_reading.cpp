@@ -108,8 +108,9 @@ void TestTextReading::hostileFilesEndInAReason_data() {
   QTest::addColumn<int>("pagesRead");
   // A million pages claimed by a 1.3 KB file: read up to the page budget.
   QTest::newRow("page tree of a million pages") << "tree" << "pages" << 20000;
-  // Unpacks to 4 GB: the reader's memory budget ends it, not the machine's.
-  QTest::newRow("compression bomb") << "bomb" << "failed" << 0;
+  // Unpacks to 4 GB: the text engine unpacks it as a stream, at the cost of
+  // seconds in the reader, never of the window's memory.
+  QTest::newRow("compression bomb") << "bomb" << "done" << 1;
 }
 
 void TestTextReading::hostileFilesEndInAReason() {

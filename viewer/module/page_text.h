@@ -1,5 +1,6 @@
 #pragma once
-// Line breaks of extracted page text.
+// Extracted page text as callers get it: CR LF line breaks, and the marks a
+// PDF engine leaves in words repaired.
 
 #include <QString>
 
@@ -7,5 +8,14 @@ namespace viewer::module {
 
 // Every line break (CR LF, lone CR, lone LF) becomes CR LF.
 QString WithCrLfBreaks(const QString& text);
+
+// Hyphenation marks (U+FFFE, soft hyphen) go, joining the word they split,
+// across a line break too; ligatures become their letters; a spacing accent
+// written between the letters of a word joins the letter after it; the whole
+// text is composed (NFC); Kangxi radicals become ideographs.
+QString RepairPageText(const QString& text);
+
+// Both of the above: what every engine's page text goes through.
+QString PreparedPageText(const QString& engineText);
 
 }  // namespace viewer::module

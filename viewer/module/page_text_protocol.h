@@ -3,9 +3,11 @@
 // count, then each page in order as its index, byte length and UTF-8 text.
 //   "PAGES <count>\n"
 //   "PAGE <index> <bytes>\n" <bytes of UTF-8>
+//   "OCR <index>\n"           the page has no text layer and is being recognised
+//   "NOTICE <bytes>\n" <bytes of UTF-8>   a message for the user
 //   "END <reason>\n"          reason: "done", "pages" (page budget) or "open"
-// The password, if any, comes as the first line of standard input, never on
-// the command line.
+// Arguments: the file and the page count the view shows. The password, if
+// any, comes as the first line of standard input, never on the command line.
 
 namespace viewer::module {
 
@@ -14,7 +16,8 @@ inline constexpr char kPageTextReaderName[] = "quorvel-pagetext";
 inline constexpr int kPageBudget = 20000;
 // Address space of the reader: a compressed page may unpack to gigabytes.
 inline constexpr long long kMemoryBudgetBytes = 1536LL * 1024 * 1024;
-// Wall-clock time for one document.
+// Wall-clock time without a page arriving: a scanned document may take
+// minutes, but each of its pages comes in seconds.
 inline constexpr int kTimeBudgetMs = 120000;
 
 }  // namespace viewer::module

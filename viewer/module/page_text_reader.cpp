@@ -35,16 +35,18 @@ PageTextReader::~PageTextReader() {
   stop();
 }
 
-void PageTextReader::start(const QString& path, const QString& password) {
+void PageTextReader::start(const QString& path, const QString& password, int viewPageCount) {
   stop();
   pages_.clear();
+  notices_.clear();
   buffer_.clear();
   pageCount_ = -1;
+  recognisingPage_ = -1;
   end_ = End::Running;
   started_ = true;
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   process_.setStandardErrorFile(QProcess::nullDevice());
-  process_.start(PageTextReaderProgram(), {path});
+  process_.start(PageTextReaderProgram(), {path, QString::number(viewPageCount)});
   process_.write(password.toUtf8() + '\n');
   process_.closeWriteChannel();
   timeBudget_.start(kTimeBudgetMs);
@@ -66,12 +68,33 @@ std::optional<QString> PageTextReader::page(int index) const {
   return pages_.at(index);
 }
 
+std::optional<QString> PageTextReader::waitForPage(int index) {
+  while (index >= pagesRead() && end_ == End::Running) {
+    const int left = timeBudget_.remainingTime();
+    if (left <= 0 || !process_.waitForReadyRead(left)) {
+      takeOutput();
+      if (index < pagesRead() || end_ != End::Running) break;
+      // Nothing came within the budget, or the process is gone.
+      finish(process_.state() == QProcess::NotRunning ? End::Failed : End::TimeBudget);
+      break;
+    }
+    takeOutput();
+  }
+  return page(index);
+}
+
 void PageTextReader::takeOutput() {
   buffer_ += process_.readAllStandardOutput();
-  const int before = pagesRead();
+  const int pagesBefore = pagesRead();
+  const int recognisingBefore = recognisingPage_;
+  const qsizetype noticesBefore = notices_.size();
   while (takeRecord()) {
   }
-  if (pagesRead() != before) emit progressed();
+  if (pagesRead() != pagesBefore || recognisingPage_ != recognisingBefore || notices_.size() != noticesBefore) {
+    // Each page or recognition started shows the file is still being read.
+    if (end_ == End::Running) timeBudget_.start(kTimeBudgetMs);
+    emit progressed();
+  }
 }
 
 bool PageTextReader::takeRecord() {
@@ -79,15 +102,23 @@ bool PageTextReader::takeRecord() {
   if (lineEnd < 0) return false;
   const QList<QByteArray> fields = buffer_.left(lineEnd).split(' ');
   const QByteArray kind = fields.value(0);
-  if (kind == "PAGE" && fields.size() == 3) {
-    const qsizetype bytes = fields[2].toLongLong();
+  const bool withText = (kind == "PAGE" && fields.size() == 3) || (kind == "NOTICE" && fields.size() == 2);
+  if (withText) {
+    const qsizetype bytes = fields.last().toLongLong();
     if (buffer_.size() < lineEnd + 1 + bytes) return false;
-    pages_.append(QString::fromUtf8(buffer_.mid(lineEnd + 1, bytes)));
+    const QString text = QString::fromUtf8(buffer_.mid(lineEnd + 1, bytes));
     buffer_.remove(0, lineEnd + 1 + bytes);
+    if (kind == "NOTICE") {
+      notices_.append(text);
+    } else {
+      pages_.append(text);
+      recognisingPage_ = -1;
+    }
     return true;
   }
   buffer_.remove(0, lineEnd + 1);
   if (kind == "PAGES") pageCount_ = fields.value(1).toInt();
+  if (kind == "OCR") recognisingPage_ = fields.value(1).toInt();
   if (kind == "END") {
     const QByteArray reason = fields.value(1);
     finish(reason == "done" ? End::Done : reason == "pages" ? End::PageBudget : End::Failed);

@@ -22,8 +22,9 @@ class PageTextReader : public QObject {
   explicit PageTextReader(QObject* parent = nullptr);
   ~PageTextReader() override;
 
-  // Starts reading the file (anew); an earlier reading is stopped.
-  void start(const QString& path, const QString& password);
+  // Starts reading the file (anew); an earlier reading is stopped. The view's
+  // page count, so that page numbers agree with what the view shows.
+  void start(const QString& path, const QString& password, int viewPageCount);
   // Kills the process; what was read stays until the next start.
   void stop();
   bool isStarted() const { return started_; }
@@ -33,6 +34,12 @@ class PageTextReader : public QObject {
   End end() const { return end_; }
   // The page's text once read; nothing while it is still to come.
   std::optional<QString> page(int index) const;
+  // Waits, without the event loop, until the page is read or reading ended.
+  std::optional<QString> waitForPage(int index);
+  // The page being recognised as a scanned page, or -1.
+  int recognisingPage() const { return recognisingPage_; }
+  // Messages for the user that reading brought, oldest first.
+  const QStringList& notices() const { return notices_; }
 
  signals:
   // Pages arrived or reading ended.
@@ -48,7 +55,9 @@ class PageTextReader : public QObject {
   QTimer timeBudget_;
   QByteArray buffer_;
   QStringList pages_;
+  QStringList notices_;
   int pageCount_ = -1;
+  int recognisingPage_ = -1;
   End end_ = End::NotStarted;
   bool started_ = false;
 };

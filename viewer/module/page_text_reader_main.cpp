@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 #include "page_text.h"
 #include "page_text_protocol.h"
+#include "parallel_page_reading.h"
+#include "poppler_pages.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -31,36 +35,78 @@ void Write(const QByteArray& bytes) {
   std::fflush(stdout);
 }
 
-}  // namespace
+void WritePage(int page, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  Write("PAGE " + QByteArray::number(page) + ' ' + QByteArray::number(bytes.size()) + '\n' + bytes);
+}
 
-int main(int argc, char** argv) {
-  LimitMemory();
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  if (args.size() != 2) {
-    std::fprintf(stderr, "usage: %s FILE.pdf  (password, if any, on the first line of stdin)\n",
-                 viewer::module::kPageTextReaderName);
-    return 2;
+void WriteNotice(const QString& notice) {
+  const QByteArray bytes = notice.toUtf8();
+  Write("NOTICE " + QByteArray::number(bytes.size()) + '\n' + bytes);
+}
+
+void WriteEnd(int readable, int pages) { Write(readable < pages ? "END pages\n" : "END done\n"); }
+
+int ReadingThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+
+int ReadWithPoppler(std::unique_ptr<viewer::module::PopplerPages> document, const QString& path,
+                    const QByteArray& password) {
+  using viewer::module::ParallelPageReading;
+  const int pages = document->pageCount();
+  Write("PAGES " + QByteArray::number(pages) + "\n");
+  const int readable = qMin(pages, viewer::module::kPageBudget);
+  {
+    ParallelPageReading reading(
+        std::move(document), [&] { return viewer::module::PopplerPages::open(path, password); }, readable,
+        ReadingThreads());
+    const ParallelPageReading::Waiting waiting{
+        [](int page) { Write("OCR " + QByteArray::number(page) + "\n"); }, WriteNotice};
+    for (int page = 0; page < readable; ++page) WritePage(page, reading.takePage(page, waiting));
   }
-  QFile input;
-  input.open(stdin, QIODevice::ReadOnly);
-  QByteArray passwordLine = input.readLine();
-  while (passwordLine.endsWith('\n') || passwordLine.endsWith('\r')) passwordLine.chop(1);
-  const QString password = QString::fromUtf8(passwordLine);
+  WriteEnd(readable, pages);
+  return 0;
+}
 
+// Files that Poppler refuses are read with the view's own engine, so that
+// whatever the view shows still gives its text.
+int ReadWithViewEngine(const QString& path, const QByteArray& password) {
   QPdfDocument document;
-  document.setPassword(password);
-  if (document.load(args.at(1)) != QPdfDocument::Error::None) {
+  document.setPassword(QString::fromUtf8(password));
+  if (document.load(path) != QPdfDocument::Error::None) {
     Write("END open\n");
     return 1;
   }
   const int pages = document.pageCount();
   Write("PAGES " + QByteArray::number(pages) + "\n");
   const int readable = qMin(pages, viewer::module::kPageBudget);
-  for (int page = 0; page < readable; ++page) {
-    const QByteArray text = viewer::module::WithCrLfBreaks(document.getAllText(page).text()).toUtf8();
-    Write("PAGE " + QByteArray::number(page) + ' ' + QByteArray::number(text.size()) + '\n' + text);
-  }
-  Write(readable < pages ? "END pages\n" : "END done\n");
+  for (int page = 0; page < readable; ++page)
+    WritePage(page, viewer::module::PreparedPageText(document.getAllText(page).text()));
+  WriteEnd(readable, pages);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LimitMemory();
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() != 3) {
+    std::fprintf(stderr, "usage: %s FILE.pdf VIEW-PAGE-COUNT  (password, if any, on the first line of stdin)\n",
+                 viewer::module::kPageTextReaderName);
+    return 2;
+  }
+  QFile input;
+  input.open(stdin, QIODevice::ReadOnly);
+  QByteArray password = input.readLine();
+  while (password.endsWith('\n') || password.endsWith('\r')) password.chop(1);
+
+  const QString path = args.at(1);
+  // A damaged page tree is read differently by different engines; the page
+  // numbers must be the ones the view shows.
+  auto document = viewer::module::PopplerPages::open(path, password);
+  if (document && document->pageCount() == args.at(2).toInt())
+    return ReadWithPoppler(std::move(document), path, password);
+  document.reset();
+  return ReadWithViewEngine(path, password);
 }

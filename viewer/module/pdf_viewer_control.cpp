@@ -70,7 +70,7 @@ DispatchResult PdfViewerControl::readPageCount(const QVariantList& args) const {
   return Succeeded(pageCount());
 }
 
-DispatchResult PdfViewerControl::readPageText(const QVariantList& args) const {
+DispatchResult PdfViewerControl::readPageText(const QVariantList& args) {
   if (const QString e = CountError(args, 1, 1); !e.isEmpty()) return Failed(e);
   const auto index = AsInt(args.at(0));
   if (!index) return Failed(QStringLiteral("参数类型错误：页码须为整数"));
@@ -115,7 +115,9 @@ DispatchResult PdfViewerControl::pageTextIfRead(const QVariantList& args) const 
   const auto index = AsInt(args.at(0));
   if (!index) return Failed(QStringLiteral("参数类型错误：页码须为整数"));
   const PageTextReader& reader = textReader();
-  QVariantMap answer{{QStringLiteral("end"), EndName(reader.end())}};
+  QVariantMap answer{{QStringLiteral("end"), EndName(reader.end())},
+                     {QStringLiteral("recognising"), reader.recognisingPage() == *index},
+                     {QStringLiteral("notices"), reader.notices()}};
   if (const auto text = reader.page(*index)) {
     answer[QStringLiteral("state")] = QStringLiteral("read");
     answer[QStringLiteral("text")] = *text;

@@ -19,7 +19,7 @@ class PdfViewerControl final : public PdfViewerWidget, public ViewerDispatch {
   DispatchResult open(const QVariantList& args);
   DispatchResult readFilePath(const QVariantList& args) const;
   DispatchResult readPageCount(const QVariantList& args) const;
-  DispatchResult readPageText(const QVariantList& args) const;
+  DispatchResult readPageText(const QVariantList& args);
   DispatchResult acceptFlag(const QVariantList& args) const;
   DispatchResult startReading(const QVariantList& args);
   DispatchResult pageTextIfRead(const QVariantList& args) const;

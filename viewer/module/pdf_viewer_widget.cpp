@@ -149,13 +149,16 @@ bool PdfViewerWidget::startTextReading() {
   if (filePath_.isEmpty()) return false;
   const bool reading = textReader_.isStarted() && (textReader_.end() == PageTextReader::End::Running ||
                                                    textReader_.end() == PageTextReader::End::Done);
-  if (!reading) textReader_.start(filePath_, password_);
+  if (!reading) textReader_.start(filePath_, password_, pageCount());
   return true;
 }
 
-std::optional<QString> PdfViewerWidget::pageText(int pageIndex) const {
+std::optional<QString> PdfViewerWidget::pageText(int pageIndex) {
   if (pageIndex < 0 || pageIndex >= pageCount()) return std::nullopt;
-  return WithCrLfBreaks(document_->getAllText(pageIndex).text());
+  // Started once: a reading that ended early is not begun again for each page.
+  if (!textReader_.isStarted()) startTextReading();
+  if (auto text = textReader_.waitForPage(pageIndex)) return text;
+  return PreparedPageText(document_->getAllText(pageIndex).text());
 }
 
 void PdfViewerWidget::chooseAndOpen() {

@@ -33,7 +33,9 @@ class PdfViewerWidget : public QWidget {
   int pageCount() const;
   int currentPage() const;
   // The plain text of a page; nothing when the index is out of range.
-  std::optional<QString> pageText(int pageIndex) const;
+  // The reader's text of the page, waited for; the view's engine answers
+  // for a page that reading stopped before.
+  std::optional<QString> pageText(int pageIndex);
   // Reads the current document's page texts apart from the window (opening
   // a document starts it); false while no document is open. After a reading
   // that was stopped or failed, it starts anew.

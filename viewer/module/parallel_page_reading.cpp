@@ -1,0 +1,102 @@
+#include "parallel_page_reading.h"
+
+#include <QStringView>
+
+namespace viewer::module {
+
+namespace {
+
+bool IsBlankText(QStringView text) {
+  for (const QChar c : text) {
+    if (!c.isSpace()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ParallelPageReading::ParallelPageReading(std::unique_ptr<PopplerPages> first, const OpenDocument& open, int pages,
+                                         int threads, BlankPageReader blankPageReader)
+    : pages_(pages),
+      blankPageReader_(std::move(blankPageReader)),
+      texts_(size_t(pages)),
+      ready_(size_t(pages), 0),
+      recognising_(size_t(pages), 0) {
+  threads_.emplace_back(&ParallelPageReading::read, this, std::move(first), 0);
+  // Opening costs little beside reading; a document that will not open again
+  // leaves its pages to the threads that have one.
+  for (int thread = 1; thread < threads && thread < pages; ++thread) {
+    if (auto document = open()) threads_.emplace_back(&ParallelPageReading::read, this, std::move(document), thread);
+  }
+}
+
+ParallelPageReading::~ParallelPageReading() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void ParallelPageReading::read(std::unique_ptr<PopplerPages> document, int thread) {
+  for (;;) {
+    int page = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      if (stopping_ || next_ >= pages_) return;
+      page = next_++;
+    }
+    QString text = document->pageText(page);
+    if (blankPageReader_ && IsBlankText(text)) {
+      {
+        const std::lock_guard lock(mutex_);
+        recognising_[size_t(page)] = 1;
+      }
+      changed_.notify_all();
+      text = blankPageReader_(*document, page, thread);
+    }
+    store(page, std::move(text));
+  }
+}
+
+void ParallelPageReading::store(int page, QString text) {
+  {
+    const std::lock_guard lock(mutex_);
+    texts_[size_t(page)] = std::move(text);
+    ready_[size_t(page)] = 1;
+  }
+  changed_.notify_all();
+}
+
+void ParallelPageReading::postNotice(const QString& notice) {
+  {
+    const std::lock_guard lock(mutex_);
+    notices_.push_back(notice);
+  }
+  changed_.notify_all();
+}
+
+QString ParallelPageReading::takePage(int page, const Waiting& waiting) {
+  std::unique_lock lock(mutex_);
+  bool recognisingTold = false;
+  for (;;) {
+    // Told outside the lock: telling writes to a pipe, which may block.
+    std::vector<QString> notices;
+    notices.swap(notices_);
+    const bool tellRecognising = !ready_[size_t(page)] && recognising_[size_t(page)] && !recognisingTold;
+    if (!notices.empty() || tellRecognising) {
+      lock.unlock();
+      for (const QString& notice : notices) {
+        if (waiting.notice) waiting.notice(notice);
+      }
+      if (tellRecognising && waiting.recognising) waiting.recognising(page);
+      recognisingTold = recognisingTold || tellRecognising;
+      lock.lock();
+      continue;
+    }
+    if (ready_[size_t(page)]) return std::move(texts_[size_t(page)]);
+    changed_.wait(lock);
+  }
+}
+
+}  // namespace viewer::module

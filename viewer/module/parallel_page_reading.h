@@ -1,0 +1,60 @@
+#pragma once
+// Reads a document's pages on several threads, each with a document of its
+// own, and hands them over in page order. A page without text can be given
+// to a slower reader (recognition of a scanned page); the one waiting is told
+// when that starts, so that it can say so.
+
+#include <QString>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "poppler_pages.h"
+
+namespace viewer::module {
+
+class ParallelPageReading {
+ public:
+  // Opens another document for another thread; nothing if it cannot.
+  using OpenDocument = std::function<std::unique_ptr<PopplerPages>()>;
+  // Reads a page whose text layer is blank; called on a reading thread, so
+  // it must keep its own state per thread (the thread's number is given).
+  using BlankPageReader = std::function<QString(PopplerPages& document, int page, int thread)>;
+
+  struct Waiting {
+    std::function<void(int page)> recognising;
+    std::function<void(const QString& notice)> notice;
+  };
+
+  // Reads pages 0 to pages-1 with `first` and up to threads-1 more documents.
+  ParallelPageReading(std::unique_ptr<PopplerPages> first, const OpenDocument& open, int pages, int threads,
+                      BlankPageReader blankPageReader = {});
+  // Lets the threads finish the pages they hold and stop.
+  ~ParallelPageReading();
+
+  // Blocks until the page has been read.
+  QString takePage(int page, const Waiting& waiting = {});
+  // A notice for the window (e.g. missing recognition data); from any thread.
+  void postNotice(const QString& notice);
+
+ private:
+  void read(std::unique_ptr<PopplerPages> document, int thread);
+  void store(int page, QString text);
+
+  const int pages_;
+  BlankPageReader blankPageReader_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int next_ = 0;
+  bool stopping_ = false;
+  std::vector<QString> texts_;
+  std::vector<char> ready_;
+  std::vector<char> recognising_;
+  std::vector<QString> notices_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace viewer::module
