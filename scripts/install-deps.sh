@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev
   qpdf clang libclang-rt-14-dev llvm
   openssl
+  libpoppler-cpp-dev poppler-data
 )
 
 missing=()
