@@ -1,0 +1,188 @@
+// Pages per CPU-second and per wall-clock second of ExtractPdfText through
+// the viewer control (the path a drop takes: the page-text reader on every
+// core), beside pdftotext and `mutool draw -F txt` on the same files, in
+// interleaved runs; medians are printed.
+//
+//   text_pdf_engines_bench [--runs 5] [--generated 320] [--text-out DIR] FILE.pdf...
+//
+// Our figure covers opening the document in the control and ExtractPdfText
+// (every page's text, joining, radical repair, re-flow); CPU time is this
+// process's and the reader process's. The others' cover their whole process.
+// --text-out writes each document's text from us and from pdftotext, for the
+// word comparison of bench/text/word_match.py.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+
+#include "app/viewer_registration.h"
+#include "bench_clock.h"
+#include "pdf_fixtures.h"
+#include "sample_text.h"
+#include "text/text.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+using text::bench::BenchClock;
+using text::bench::Elapsed;
+
+// This process and its waited-for children together: ours reads pages in
+// a child process.
+class TotalClock {
+ public:
+  Elapsed elapsed() const {
+    const Elapsed self = self_.elapsed();
+    return {self.wallMs, self.cpuMs + children_.elapsed().cpuMs};
+  }
+
+ private:
+  BenchClock self_{BenchClock::Counted::Self};
+  BenchClock children_{BenchClock::Counted::Children};
+};
+
+struct Samples {
+  QList<double> wall, cpu;
+  void add(const Elapsed& e) {
+    wall.append(e.wallMs);
+    cpu.append(e.cpuMs);
+  }
+  static double Median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+  }
+  double wallMs() const { return Median(wall); }
+  double cpuMs() const { return Median(cpu); }
+};
+
+// Child processes count in CPU time once reaped: the reader has ended when
+// its last page came, and is reaped when the event loop sees it end.
+void WaitUntilChildrenReaped() {
+  const auto hasChildren = [] {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      QFile children(tasks.filePath(task + QStringLiteral("/children")));
+      if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty()) return true;
+    }
+    return false;
+  };
+  QElapsedTimer timer;
+  timer.start();
+  while (hasChildren() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QString RunOurs(viewer::TFoxitReaderSDK& sdk, const QString& path, Samples* samples, Samples* opening) {
+  const TotalClock clock;
+  const BenchClock openClock;
+  sdk.OpenFile(path, QString());
+  opening->add(openClock.elapsed());
+  const QString text = text::ExtractPdfText(sdk);
+  WaitUntilChildrenReaped();
+  samples->add(clock.elapsed());
+  return text;
+}
+
+bool RunTool(const QString& program, const QStringList& args, Samples* samples) {
+  QProcess process;
+  const BenchClock clock(BenchClock::Counted::Children);
+  process.start(program, args);
+  if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    return false;
+  samples->add(clock.elapsed());
+  return true;
+}
+
+void WriteText(const QString& path, const QString& text) {
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly)) {
+    file.write(text.toUtf8());
+    file.commit();
+  }
+}
+
+QString Line(const QString& name, const Samples& s, int pages) {
+  return QStringLiteral("  %1 %2 pages/CPU-s (%3 ms)  %4 pages/s (%5 ms)\n")
+      .arg(name, -12)
+      .arg(pages * 1000.0 / s.cpuMs(), 7, 'f', 1)
+      .arg(s.cpuMs(), 7, 'f', 0)
+      .arg(pages * 1000.0 / s.wallMs(), 7, 'f', 1)
+      .arg(s.wallMs(), 7, 'f', 0);
+}
+
+bool WriteGenerated(const QString& path, int pages) {
+  QList<text::testing::PdfPageContent> contents;
+  for (int page = 0; page < pages; ++page) contents.append({text::bench::SampleLines(40, 70, quint32(page + 1)), false});
+  return text::testing::WritePdf(path, contents);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  const QCommandLineOption runsOption("runs", "Interleaved runs per tool; the median counts.", "n", "5");
+  const QCommandLineOption generatedOption("generated", "Pages of a generated document (0: none).", "n", "320");
+  const QCommandLineOption textOption("text-out", "Write our and pdftotext's text here.", "dir");
+  parser.addOptions({runsOption, generatedOption, textOption});
+  parser.addPositionalArgument("files", "PDF files to read.");
+  parser.process(app);
+
+  const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
+  if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return 1;
+  QWidget host;
+  viewer::TFoxitReaderSDK sdk(viewer::CreateViewerControl(viewer::kClassId, &host), &host);
+
+  QTemporaryDir dir;
+  QStringList files = parser.positionalArguments();
+  if (const int pages = parser.value(generatedOption).toInt(); pages > 0) {
+    const QString generated = dir.filePath(QStringLiteral("generated-%1.pdf").arg(pages));
+    if (!WriteGenerated(generated, pages)) return 1;
+    files.append(generated);
+  }
+  const int runs = std::max(1, parser.value(runsOption).toInt());
+  const bool haveMutool = !QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty();
+  QTextStream out(stdout);
+  out << "median of " << runs << " interleaved runs\n";
+  for (const QString& file : std::as_const(files)) {
+    Samples ours, opening, pdftotext, mutool;
+    QString ourText;
+    const QString popplerOut = dir.filePath(QStringLiteral("pdftotext.txt"));
+    for (int run = 0; run < runs; ++run) {
+      ourText = RunOurs(sdk, file, &ours, &opening);
+      if (!RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, popplerOut},
+                   &pdftotext))
+        return 1;
+      if (haveMutool)
+        RunTool(QStringLiteral("mutool"),
+                {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("txt"),
+                 QStringLiteral("-o"), dir.filePath(QStringLiteral("mutool.txt")), file},
+                &mutool);
+    }
+    const int pages = sdk.pageCount();
+    out << QFileInfo(file).fileName() << ": " << pages << " pages\n";
+    out << Line(QStringLiteral("ours"), ours, pages)
+        << QStringLiteral("    of which the view's opening of the file: %1 ms CPU\n").arg(opening.cpuMs(), 0, 'f', 0)
+        << Line(QStringLiteral("pdftotext"), pdftotext, pages);
+    if (!mutool.cpu.isEmpty()) out << Line(QStringLiteral("mutool"), mutool, pages);
+    out << QStringLiteral("  ours / pdftotext: %1x by CPU time, %2x by wall-clock time\n")
+               .arg(pdftotext.cpuMs() / ours.cpuMs(), 0, 'f', 2)
+               .arg(pdftotext.wallMs() / ours.wallMs(), 0, 'f', 2);
+    out.flush();
+    if (parser.isSet(textOption)) {
+      const QString base = parser.value(textOption) + QLatin1Char('/') + QFileInfo(file).completeBaseName();
+      WriteText(base + QStringLiteral(".ours.txt"), ourText);
+      QFile::remove(base + QStringLiteral(".pdftotext.txt"));
+      QFile::copy(popplerOut, base + QStringLiteral(".pdftotext.txt"));
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Compares the words of our text with pdftotext's, in order.
+
+    word_match.py DIR      (the files that text_pdf_engines_bench --text-out DIR wrote)
+
+A word is a run of letters and digits outside CJK; each CJK character is a word
+of its own. The match ratio is difflib's 2*M/T over the two word sequences (M
+words in matching blocks, T words in both). Also counts what must not be left
+in our text: U+FFFE and soft hyphens, ligatures, Kangxi radicals and CJK
+compatibility ideographs, text that NFC would change.
+"""
+import difflib
+import pathlib
+import re
+import sys
+import unicodedata
+
+CJK = r"\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\u2e80-\u2fdf"
+WORD = re.compile(rf"[{CJK}]|[^\s{CJK}\W]+|\w+", re.UNICODE)
+
+
+def words(text):
+    return WORD.findall(text)
+
+
+def leftovers(text):
+    return {
+        "U+FFFE/soft hyphen": sum(text.count(c) for c in "\ufffe\u00ad"),
+        "ligatures": sum(1 for c in text if 0xFB00 <= ord(c) <= 0xFB06),
+        "radicals/compat": sum(1 for c in text if 0x2F00 <= ord(c) <= 0x2FDF or 0xF900 <= ord(c) <= 0xFAFF),
+        "not NFC": int(text != unicodedata.normalize("NFC", text)),
+    }
+
+
+def main():
+    folder = pathlib.Path(sys.argv[1])
+    for ours in sorted(folder.glob("*.ours.txt")):
+        name = ours.name[: -len(".ours.txt")]
+        theirs = folder / f"{name}.pdftotext.txt"
+        a = words(ours.read_text(encoding="utf-8"))
+        b = words(theirs.read_text(encoding="utf-8"))
+        matcher = difflib.SequenceMatcher(None, a, b, autojunk=False)
+        matched = sum(block.size for block in matcher.get_matching_blocks())
+        ratio = 2.0 * matched / max(1, len(a) + len(b))
+        print(f"{name}: {len(a)} words (pdftotext {len(b)}), match {100 * ratio:.2f}%, "
+              f"left in ours: {leftovers(ours.read_text(encoding='utf-8'))}")
+
+
+if __name__ == "__main__":
+    main()
