@@ -1,0 +1,106 @@
+#include "ocr_reader.h"
+
+#include <tesseract/baseapi.h>
+
+#include <QPainter>
+
+namespace viewer::module {
+namespace {
+
+// English first: Tesseract gives up on the whole list when its first language
+// is missing, but only skips a missing later one.
+const QStringList kLanguages = {QStringLiteral("eng"), QStringLiteral("chi_sim")};
+
+QString DebianPackage(const QString& language) {
+  return QStringLiteral("tesseract-ocr-") + QString(language).replace(u'_', u'-');
+}
+
+// Tries the languages as one list; when the first one cannot be loaded it is
+// dropped and the rest tried, so that one missing file never costs the others.
+std::unique_ptr<tesseract::TessBaseAPI> LoadEngine(QStringList* loaded) {
+  QStringList candidates = kLanguages;
+  while (!candidates.isEmpty()) {
+    auto engine = std::make_unique<tesseract::TessBaseAPI>();
+    const QByteArray list = candidates.join(u'+').toUtf8();
+    // No data path: Tesseract then takes $TESSDATA_PREFIX or its built-in folder.
+    if (engine->Init(nullptr, list.constData(), tesseract::OEM_LSTM_ONLY) == 0) {
+      std::vector<std::string> names;
+      engine->GetLoadedLanguagesAsVector(&names);
+      for (const std::string& name : names) loaded->append(QString::fromStdString(name));
+      return engine;
+    }
+    candidates.removeFirst();
+  }
+  return nullptr;
+}
+
+tesseract::PageSegMode PageLayout() {
+  const QByteArray psm = qgetenv("QUORVEL_OCR_PSM");
+  return psm.isEmpty() ? tesseract::PSM_AUTO : static_cast<tesseract::PageSegMode>(psm.toInt());
+}
+
+// Tesseract thresholds grey levels itself; transparent parts of the page are
+// white paper, not black.
+QImage GreyPage(const QImage& page) {
+  if (!page.hasAlphaChannel()) return page.convertToFormat(QImage::Format_Grayscale8);
+  QImage grey(page.size(), QImage::Format_Grayscale8);
+  grey.fill(Qt::white);
+  QPainter painter(&grey);
+  painter.drawImage(0, 0, page);
+  painter.end();
+  return grey;
+}
+
+// Tesseract ends lines in LF and puts an empty line between paragraphs; the
+// re-flow expects CR LF, with at most one empty line in a row.
+QString WithCrLfLines(const QString& recognised) {
+  QString out;
+  bool pendingEmptyLine = false;
+  for (QStringView line : QStringView(recognised).split(u'\n')) {
+    while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+    if (line.isEmpty()) {
+      pendingEmptyLine = !out.isEmpty();
+      continue;
+    }
+    if (pendingEmptyLine) out.append(QStringLiteral("\r\n"));
+    pendingEmptyLine = false;
+    out.append(line);
+    out.append(QStringLiteral("\r\n"));
+  }
+  return out;
+}
+
+}  // namespace
+
+OcrReader::OcrReader() {
+  engine_ = LoadEngine(&loaded_);
+  if (engine_) engine_->SetPageSegMode(PageLayout());
+}
+
+OcrReader::~OcrReader() = default;
+
+bool OcrReader::isReady() const { return missingPackages().isEmpty(); }
+
+bool OcrReader::canRead() const { return engine_ != nullptr; }
+
+QStringList OcrReader::loadedLanguages() const { return loaded_; }
+
+QStringList OcrReader::missingPackages() const {
+  QStringList packages;
+  for (const QString& language : kLanguages)
+    if (!loaded_.contains(language)) packages.append(DebianPackage(language));
+  return packages;
+}
+
+QString OcrReader::read(const QImage& page, int dpi) {
+  if (!engine_ || page.isNull()) return {};
+  const QImage grey = GreyPage(page);
+  engine_->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
+  engine_->SetSourceResolution(dpi);
+  const std::unique_ptr<char[]> utf8(engine_->GetUTF8Text());
+  engine_->Clear();
+  if (!utf8) return {};
+  return WithCrLfLines(WithoutSpacesBetweenCjk(QString::fromUtf8(utf8.get())));
+}
+
+}  // namespace viewer::module
