@@ -128,10 +128,9 @@ int main(int argc, char* argv[]) {
   const BenchClock loading;
   viewer::module::OcrReader reader;
   const Elapsed loaded = loading.elapsed();
-  if (!reader.isReady()) {
+  if (!reader.isReady())
     std::fprintf(stderr, "%s\n", qPrintable(viewer::module::MissingOcrDataMessage(reader.missingPackages())));
-    return 1;
-  }
+  if (!reader.canRead()) return 1;
   std::printf("languages %s loaded in %.2f s CPU (%.2f s wall-clock); %d dpi, skew %.1f°, noise %d\n",
               qPrintable(reader.loadedLanguages().join(u'+')), loaded.cpuMs / 1000, loaded.wallMs / 1000, dpi, skew,
               noise);

@@ -4,6 +4,10 @@
 
 #include <QPainter>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 namespace viewer::module {
 namespace {
 
@@ -19,6 +23,7 @@ QString DebianPackage(const QString& language) {
 // dropped and the rest tried, so that one missing file never costs the others.
 std::unique_ptr<tesseract::TessBaseAPI> LoadEngine(QStringList* loaded) {
   QStringList candidates = kLanguages;
+  if (qEnvironmentVariableIsSet("QUORVEL_OCR_LANGS")) candidates = qEnvironmentVariable("QUORVEL_OCR_LANGS").split(u'+');
   while (!candidates.isEmpty()) {
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
     const QByteArray list = candidates.join(u'+').toUtf8();
@@ -37,6 +42,17 @@ std::unique_ptr<tesseract::TessBaseAPI> LoadEngine(QStringList* loaded) {
 tesseract::PageSegMode PageLayout() {
   const QByteArray psm = qgetenv("QUORVEL_OCR_PSM");
   return psm.isEmpty() ? tesseract::PSM_AUTO : static_cast<tesseract::PageSegMode>(psm.toInt());
+}
+
+// libtesseract runs parts of its recogniser on up to four OpenMP threads per
+// page, and on a busy machine they spin waiting for each other: measured 31 s
+// of CPU per page that takes 5 s on one thread. Pages are better read in
+// parallel by one reader per thread. libgomp keeps this setting per thread, so
+// it is made by the thread that reads.
+void RecogniseOnThisThreadOnly() {
+#ifdef _OPENMP
+  omp_set_max_active_levels(0);
+#endif
 }
 
 // Tesseract thresholds grey levels itself; transparent parts of the page are
@@ -75,6 +91,9 @@ QString WithCrLfLines(const QString& recognised) {
 OcrReader::OcrReader() {
   engine_ = LoadEngine(&loaded_);
   if (engine_) engine_->SetPageSegMode(PageLayout());
+  if (engine_)
+    for (const QString& setting : qEnvironmentVariable("QUORVEL_OCR_VARS").split(u',', Qt::SkipEmptyParts))
+      engine_->SetVariable(setting.section(u'=', 0, 0).toUtf8().constData(), setting.section(u'=', 1).toUtf8().constData());
 }
 
 OcrReader::~OcrReader() = default;
@@ -92,8 +111,13 @@ QStringList OcrReader::missingPackages() const {
   return packages;
 }
 
+QString OcrReader::dataFolder() const {
+  return engine_ ? QString::fromLocal8Bit(engine_->GetDatapath()) : QString();
+}
+
 QString OcrReader::read(const QImage& page, int dpi) {
   if (!engine_ || page.isNull()) return {};
+  RecogniseOnThisThreadOnly();
   const QImage grey = GreyPage(page);
   engine_->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
   engine_->SetSourceResolution(dpi);

@@ -37,6 +37,8 @@ class OcrReader {
   QStringList loadedLanguages() const;  // Tesseract's names, e.g. {"eng", "chi_sim"}
   // Debian packages of the languages that could not be loaded, e.g. {"tesseract-ocr-chi-sim"}.
   QStringList missingPackages() const;
+  // The folder the language data was loaded from; empty when none could be.
+  QString dataFolder() const;
 
   // The page's text: every line ends in CR LF, paragraphs are separated by one
   // empty line, and spaces between CJK characters are gone. Empty when the
