@@ -2,7 +2,7 @@
 
 #include <tesseract/baseapi.h>
 
-#include <QPainter>
+#include "ocr_page_image.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -23,7 +23,6 @@ QString DebianPackage(const QString& language) {
 // dropped and the rest tried, so that one missing file never costs the others.
 std::unique_ptr<tesseract::TessBaseAPI> LoadEngine(QStringList* loaded) {
   QStringList candidates = kLanguages;
-  if (qEnvironmentVariableIsSet("QUORVEL_OCR_LANGS")) candidates = qEnvironmentVariable("QUORVEL_OCR_LANGS").split(u'+');
   while (!candidates.isEmpty()) {
     auto engine = std::make_unique<tesseract::TessBaseAPI>();
     const QByteArray list = candidates.join(u'+').toUtf8();
@@ -39,11 +38,6 @@ std::unique_ptr<tesseract::TessBaseAPI> LoadEngine(QStringList* loaded) {
   return nullptr;
 }
 
-tesseract::PageSegMode PageLayout() {
-  const QByteArray psm = qgetenv("QUORVEL_OCR_PSM");
-  return psm.isEmpty() ? tesseract::PSM_AUTO : static_cast<tesseract::PageSegMode>(psm.toInt());
-}
-
 // libtesseract runs parts of its recogniser on up to four OpenMP threads per
 // page, and on a busy machine they spin waiting for each other: measured 31 s
 // of CPU per page that takes 5 s on one thread. Pages are better read in
@@ -53,18 +47,6 @@ void RecogniseOnThisThreadOnly() {
 #ifdef _OPENMP
   omp_set_max_active_levels(0);
 #endif
-}
-
-// Tesseract thresholds grey levels itself; transparent parts of the page are
-// white paper, not black.
-QImage GreyPage(const QImage& page) {
-  if (!page.hasAlphaChannel()) return page.convertToFormat(QImage::Format_Grayscale8);
-  QImage grey(page.size(), QImage::Format_Grayscale8);
-  grey.fill(Qt::white);
-  QPainter painter(&grey);
-  painter.drawImage(0, 0, page);
-  painter.end();
-  return grey;
 }
 
 // Tesseract ends lines in LF and puts an empty line between paragraphs; the
@@ -90,10 +72,15 @@ QString WithCrLfLines(const QString& recognised) {
 
 OcrReader::OcrReader() {
   engine_ = LoadEngine(&loaded_);
-  if (engine_) engine_->SetPageSegMode(PageLayout());
-  if (engine_)
-    for (const QString& setting : qEnvironmentVariable("QUORVEL_OCR_VARS").split(u',', Qt::SkipEmptyParts))
-      engine_->SetVariable(setting.section(u'=', 0, 0).toUtf8().constData(), setting.section(u'=', 1).toUtf8().constData());
+  if (!engine_) return;
+  // Whole pages, possibly in columns: Tesseract finds the blocks and their
+  // order itself (the API's own default assumes one block, which read the
+  // Chinese sans page of the benchmark at 14% CER instead of 3%).
+  engine_->SetPageSegMode(tesseract::PSM_AUTO);
+  // Its noise removal takes specks for diacritics and loses whole stretches
+  // of Chinese lines with them: on the benchmark's noisy serif page 15% CER
+  // with it, 4% without (the page image cleaned by OcrPageImage either way).
+  engine_->SetVariable("enable_noise_removal", "0");
 }
 
 OcrReader::~OcrReader() = default;
@@ -118,7 +105,7 @@ QString OcrReader::dataFolder() const {
 QString OcrReader::read(const QImage& page, int dpi) {
   if (!engine_ || page.isNull()) return {};
   RecogniseOnThisThreadOnly();
-  const QImage grey = GreyPage(page);
+  const QImage grey = OcrPageImage(page);
   engine_->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
   engine_->SetSourceResolution(dpi);
   const std::unique_ptr<char[]> utf8(engine_->GetUTF8Text());
