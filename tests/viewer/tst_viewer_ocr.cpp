@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <thread>
 
 #include "char_error_rate.h"
 #include "ocr_page_image.h"
@@ -83,6 +84,7 @@ class TestViewerOcr : public QObject {
   void readsScannedParagraph_data();
   void readsScannedParagraph();
   void blankPageGivesNoText();
+  void readersOnTwoThreadsAtOnce();
   void pageImageCleaned_data();
   void pageImageCleaned();
   void spacesBetweenCjkGo_data();
@@ -99,7 +101,7 @@ class TestViewerOcr : public QObject {
 void TestViewerOcr::initTestCase() {
   reader_ = std::make_unique<OcrReader>();
   QVERIFY2(reader_->isReady(), qPrintable(MissingOcrDataMessage(reader_->missingPackages())));
-  QCOMPARE(reader_->loadedLanguages(), QStringList({QStringLiteral("eng"), QStringLiteral("chi_sim")}));
+  QCOMPARE(reader_->loadedLanguages(), QStringList({QStringLiteral("chi_sim"), QStringLiteral("eng")}));
   QVERIFY(reader_->missingPackages().isEmpty());
 }
 
@@ -162,6 +164,21 @@ void TestViewerOcr::blankPageGivesNoText() {
   blank.fill(Qt::white);
   QCOMPARE(reader_->read(blank, 300), QString());
   QCOMPARE(reader_->read(QImage(), 300), QString());
+}
+
+void TestViewerOcr::readersOnTwoThreadsAtOnce() {
+  // One reader per thread, both reading at the same time, as the page reader's workers do.
+  const QImage english = Scan(kEnglish, QStringLiteral("Liberation Serif"));
+  const QImage chinese = Scan(kChinese, QStringLiteral("Noto Sans CJK SC"));
+  QString readEnglish;
+  QString readChinese;
+  {
+    std::jthread first([&] { readEnglish = OcrReader().read(english, 300); });
+    std::jthread second([&] { readChinese = OcrReader().read(chinese, 300); });
+  }
+  QVERIFY2(readEnglish.contains(QStringLiteral("photographed")), qPrintable(readEnglish));
+  QVERIFY2(QString(readChinese).remove(QStringLiteral("\r\n")).contains(QStringLiteral("扫描件")),
+           qPrintable(readChinese));
 }
 
 void TestViewerOcr::pageImageCleaned_data() {
@@ -241,8 +258,8 @@ void TestViewerOcr::missingDataMessage_data() {
   QTest::newRow("nothing missing") << QStringList() << QString();
   QTest::newRow("Chinese") << QStringList{QStringLiteral("tesseract-ocr-chi-sim")}
                            << QStringLiteral("无法识别扫描页：缺少文字识别数据，请安装 tesseract-ocr-chi-sim。");
-  QTest::newRow("both") << QStringList{QStringLiteral("tesseract-ocr-eng"), QStringLiteral("tesseract-ocr-chi-sim")}
-                        << QStringLiteral("无法识别扫描页：缺少文字识别数据，请安装 tesseract-ocr-eng 和 tesseract-ocr-chi-sim。");
+  QTest::newRow("both") << QStringList{QStringLiteral("tesseract-ocr-chi-sim"), QStringLiteral("tesseract-ocr-eng")}
+                        << QStringLiteral("无法识别扫描页：缺少文字识别数据，请安装 tesseract-ocr-chi-sim 和 tesseract-ocr-eng。");
 }
 
 void TestViewerOcr::missingDataMessage() {
@@ -265,7 +282,7 @@ void TestViewerOcr::missingLanguageData_data() {
       << QStringList{QStringLiteral("chi_sim")} << QStringList{QStringLiteral("tesseract-ocr-eng")} << kChinese
       << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("扫描件");
   QTest::newRow("empty folder") << QStringList()
-                                << QStringList{QStringLiteral("tesseract-ocr-eng"), QStringLiteral("tesseract-ocr-chi-sim")}
+                                << QStringList{QStringLiteral("tesseract-ocr-chi-sim"), QStringLiteral("tesseract-ocr-eng")}
                                 << kEnglish << QStringLiteral("Liberation Serif") << QString();
 }
 

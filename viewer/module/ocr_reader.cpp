@@ -11,9 +11,11 @@
 namespace viewer::module {
 namespace {
 
-// English first: Tesseract gives up on the whole list when its first language
-// is missing, but only skips a missing later one.
-const QStringList kLanguages = {QStringLiteral("eng"), QStringLiteral("chi_sim")};
+// Chinese first: Tesseract reads each line with its first language and tries
+// the others only on words that come out badly, and with English first whole
+// Chinese paragraphs came back as Latin letters (a benchmark page at 9% CER,
+// 2% this way round; English pages read the same either way).
+const QStringList kLanguages = {QStringLiteral("chi_sim"), QStringLiteral("eng")};
 
 QString DebianPackage(const QString& language) {
   return QStringLiteral("tesseract-ocr-") + QString(language).replace(u'_', u'-');

@@ -27,14 +27,14 @@ namespace viewer::module {
 // still get what the loaded language can recognise.
 class OcrReader {
  public:
-  OcrReader();  // loads "eng+chi_sim"
+  OcrReader();  // loads "chi_sim+eng"
   ~OcrReader();
   OcrReader(const OcrReader&) = delete;
   OcrReader& operator=(const OcrReader&) = delete;
 
   bool isReady() const;  // every language loaded
   bool canRead() const;  // at least one language loaded
-  QStringList loadedLanguages() const;  // Tesseract's names, e.g. {"eng", "chi_sim"}
+  QStringList loadedLanguages() const;  // Tesseract's names, e.g. {"chi_sim", "eng"}
   // Debian packages of the languages that could not be loaded, e.g. {"tesseract-ocr-chi-sim"}.
   QStringList missingPackages() const;
   // The folder the language data was loaded from; empty when none could be.
