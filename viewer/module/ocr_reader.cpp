@@ -109,7 +109,7 @@ QString OcrReader::read(const QImage& page, int dpi) {
   RecogniseOnThisThreadOnly();
   const QImage grey = OcrPageImage(page);
   engine_->SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
-  engine_->SetSourceResolution(dpi);
+  if (dpi > 0) engine_->SetSourceResolution(dpi);
   const std::unique_ptr<char[]> utf8(engine_->GetUTF8Text());
   engine_->Clear();
   if (!utf8) return {};

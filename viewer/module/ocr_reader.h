@@ -43,7 +43,8 @@ class OcrReader {
   // The page's text: every line ends in CR LF, paragraphs are separated by one
   // empty line, and spaces between CJK characters are gone. Empty when the
   // page holds no text or no language could be loaded. `dpi` is the
-  // resolution the page was rendered at; it sets the expected text size.
+  // resolution the page was rendered at; it sets the expected text size
+  // (0: unknown, Tesseract guesses it from the image).
   QString read(const QImage& page, int dpi = 300);
 
  private:
