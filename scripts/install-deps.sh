@@ -10,6 +10,8 @@ packages=(
   fonts-noto-cjk fonts-liberation
   xvfb xauth imagemagick poppler-utils xdotool librsvg2-bin
   libbenchmark-dev
+  libpoppler-cpp-dev poppler-data
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   qpdf clang libclang-rt-14-dev llvm
   openssl
   libpoppler-cpp-dev poppler-data

@@ -1,0 +1,55 @@
+#pragma once
+// Reads the text of a scanned page with Tesseract, English and simplified
+// Chinese together.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "ocr_text.h"
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace viewer::module {
+
+// One per thread: a Tesseract engine must not be used by two threads at once.
+//
+// The language data is looked up where Tesseract looks for it: in
+// $TESSDATA_PREFIX when that is set, else in the library's built-in folder
+// (/usr/share/tesseract-ocr/5/tessdata on Debian 12).
+//
+// When only some of the languages are there, the reader still reads with
+// those: isReady() is false, so the caller shows
+// MissingOcrDataMessage(missingPackages()), and canRead() is true, so pages
+// still get what the loaded language can recognise.
+class OcrReader {
+ public:
+  OcrReader();  // loads "chi_sim+eng"
+  ~OcrReader();
+  OcrReader(const OcrReader&) = delete;
+  OcrReader& operator=(const OcrReader&) = delete;
+
+  bool isReady() const;  // every language loaded
+  bool canRead() const;  // at least one language loaded
+  QStringList loadedLanguages() const;  // Tesseract's names, e.g. {"chi_sim", "eng"}
+  // Debian packages of the languages that could not be loaded, e.g. {"tesseract-ocr-chi-sim"}.
+  QStringList missingPackages() const;
+  // The folder the language data was loaded from; empty when none could be.
+  QString dataFolder() const;
+
+  // The page's text: every line ends in CR LF, paragraphs are separated by one
+  // empty line, and spaces between CJK characters are gone. Empty when the
+  // page holds no text or no language could be loaded. `dpi` is the
+  // resolution the page was rendered at; it sets the expected text size
+  // (0: unknown, Tesseract guesses it from the image).
+  QString read(const QImage& page, int dpi = 300);
+
+ private:
+  std::unique_ptr<tesseract::TessBaseAPI> engine_;
+  QStringList loaded_;
+};
+
+}  // namespace viewer::module
