@@ -82,6 +82,12 @@ bool WriteEncryptedPdf(const QString& path, const QByteArray& text, const QByteA
 }
 
 bool WritePdf(const QString& path, const QList<QStringList>& pages) {
+  QList<MixedPage> mixed;
+  for (const QStringList& lines : pages) mixed.append({lines, {}});
+  return WriteMixedPdf(path, mixed);
+}
+
+bool WriteMixedPdf(const QString& path, const QList<MixedPage>& pages) {
   QPdfWriter writer(path);
   writer.setResolution(300);
   QPainter painter;
@@ -91,8 +97,12 @@ bool WritePdf(const QString& path, const QList<QStringList>& pages) {
   painter.setFont(font);
   for (qsizetype page = 0; page < pages.size(); ++page) {
     if (page > 0 && !writer.newPage()) return false;
+    if (!pages.at(page).scan.isNull()) {
+      painter.drawImage(QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(300).size()), pages.at(page).scan);
+      continue;
+    }
     int y = 300;
-    for (const QString& line : pages.at(page)) {
+    for (const QString& line : pages.at(page).lines) {
       painter.drawText(200, y, line);
       y += 150;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Writing small PDF files for the viewer tests.
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,15 @@ bool WritePdf(const QString& path, const QList<QStringList>& pages);
 // the owner password.
 bool WriteEncryptedPdf(const QString& path, const QByteArray& text, const QByteArray& userPassword,
                        const QByteArray& ownerPassword);
+
+// One page per entry: a page of text lines as WritePdf draws them, or, when
+// `scan` is set, a page that is only that image (a scanned page), filling the
+// A4 page.
+struct MixedPage {
+  QStringList lines;
+  QImage scan;
+};
+bool WriteMixedPdf(const QString& path, const QList<MixedPage>& pages);
 
 // Writes raw bytes to a file.
 bool WriteBytes(const QString& path, const QByteArray& bytes);

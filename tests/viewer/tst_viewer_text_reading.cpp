@@ -33,6 +33,7 @@ class TestTextReading : public QObject {
   void hostileFilesEndInAReason();
   void newDocumentStopsTheReading();
   void nothingOpenNothingRead();
+  void pageTextComesRepaired();
 
  private:
   // Waits for the reading to end; its reason.
@@ -86,6 +87,7 @@ void TestTextReading::sameTextAsTheDirectMember() {
   for (int i = 0; i < 40; ++i) {
     const State state = sdk_->PageTextIfRead(i);
     QCOMPARE(state.kind, State::Read);
+    QCOMPARE(state.text, QStringLiteral("Page %1 first line\r\nsecond line").arg(i + 1));
     QCOMPARE(state.text, sdk_->pageText(i));
   }
   const State past = sdk_->PageTextIfRead(40);
@@ -148,6 +150,21 @@ void TestTextReading::newDocumentStopsTheReading() {
 void TestTextReading::nothingOpenNothingRead() {
   QVERIFY(!sdk_->StartTextReading());
   QCOMPARE(sdk_->PageTextIfRead(0).kind, State::Ended);
+}
+
+// What PDF writers put in text layers comes out as a reader sees it: Kangxi
+// radicals as ideographs, ligatures as letters, TeX's spacing accents on their
+// letters; a page without text is empty.
+void TestTextReading::pageTextComesRepaired() {
+  const QString path = work_.filePath(QStringLiteral("marks.pdf"));
+  QVERIFY(viewer_test::WritePdf(path, {{QStringLiteral("\u2F08\u2EA0\u5171\u548C\u56FD"),
+                                        QStringLiteral("e\uFB03cient \uFB01le"), QStringLiteral("Br\u00A8oker P\u00B4eter")},
+                                       {},
+                                       {QStringLiteral("Last")}}));
+  QVERIFY(sdk_->OpenFile(path));
+  QCOMPARE(sdk_->pageText(0), QStringLiteral("\u4EBA\u6C11\u5171\u548C\u56FD\r\nefficient file\r\nBr\u00F6ker P\u00E9ter"));
+  QCOMPARE(sdk_->pageText(1), QString());
+  QCOMPARE(sdk_->pageText(2), QStringLiteral("Last"));
 }
 
 QTEST_MAIN(TestTextReading)

@@ -12,6 +12,7 @@
 
 #include "page_text.h"
 #include "page_text_protocol.h"
+#include "blank_page_recognition.h"
 #include "parallel_page_reading.h"
 #include "poppler_pages.h"
 
@@ -49,19 +50,25 @@ void WriteEnd(int readable, int pages) { Write(readable < pages ? "END pages\n" 
 
 int ReadingThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 
-int ReadWithPoppler(std::unique_ptr<viewer::module::PopplerPages> document, const QString& path,
-                    const QByteArray& password) {
+int ReadWithPoppler(std::unique_ptr<viewer::module::PopplerPages> document, const QByteArray& password) {
   using viewer::module::ParallelPageReading;
+  using viewer::module::PopplerPages;
   const int pages = document->pageCount();
   Write("PAGES " + QByteArray::number(pages) + "\n");
   const int readable = qMin(pages, viewer::module::kPageBudget);
   {
-    ParallelPageReading reading(
-        std::move(document), [&] { return viewer::module::PopplerPages::open(path, password); }, readable,
-        ReadingThreads());
+    const int threads = ReadingThreads();
+    // Declared before the reading, whose threads use it until they end.
+    std::unique_ptr<ParallelPageReading> reading;
+    viewer::module::BlankPageRecognition recognition(threads, [&](const QString& notice) { reading->postNotice(notice); });
+    reading = std::make_unique<ParallelPageReading>(
+        std::move(document), [&](const PopplerPages& first) { return first.openAgain(password); }, readable,
+        threads, [&](PopplerPages& pages, int page, int thread, const std::function<void()>& recognising) {
+          return recognition.read(pages, page, thread, recognising);
+        });
     const ParallelPageReading::Waiting waiting{
         [](int page) { Write("OCR " + QByteArray::number(page) + "\n"); }, WriteNotice};
-    for (int page = 0; page < readable; ++page) WritePage(page, reading.takePage(page, waiting));
+    for (int page = 0; page < readable; ++page) WritePage(page, reading->takePage(page, waiting));
   }
   WriteEnd(readable, pages);
   return 0;
@@ -106,7 +113,7 @@ int main(int argc, char** argv) {
   // numbers must be the ones the view shows.
   auto document = viewer::module::PopplerPages::open(path, password);
   if (document && document->pageCount() == args.at(2).toInt())
-    return ReadWithPoppler(std::move(document), path, password);
+    return ReadWithPoppler(std::move(document), password);
   document.reset();
   return ReadWithViewEngine(path, password);
 }

@@ -22,12 +22,15 @@ ParallelPageReading::ParallelPageReading(std::unique_ptr<PopplerPages> first, co
       texts_(size_t(pages)),
       ready_(size_t(pages), 0),
       recognising_(size_t(pages), 0) {
-  threads_.emplace_back(&ParallelPageReading::read, this, std::move(first), 0);
+  std::vector<std::unique_ptr<PopplerPages>> documents;
   // Opening costs little beside reading; a document that will not open again
   // leaves its pages to the threads that have one.
   for (int thread = 1; thread < threads && thread < pages; ++thread) {
-    if (auto document = open()) threads_.emplace_back(&ParallelPageReading::read, this, std::move(document), thread);
+    if (auto document = open(*first)) documents.push_back(std::move(document));
   }
+  documents.insert(documents.begin(), std::move(first));
+  for (size_t thread = 0; thread < documents.size(); ++thread)
+    threads_.emplace_back(&ParallelPageReading::read, this, std::move(documents[thread]), int(thread));
 }
 
 ParallelPageReading::~ParallelPageReading() {
@@ -48,12 +51,13 @@ void ParallelPageReading::read(std::unique_ptr<PopplerPages> document, int threa
     }
     QString text = document->pageText(page);
     if (blankPageReader_ && IsBlankText(text)) {
-      {
-        const std::lock_guard lock(mutex_);
-        recognising_[size_t(page)] = 1;
-      }
-      changed_.notify_all();
-      text = blankPageReader_(*document, page, thread);
+      text = blankPageReader_(*document, page, thread, [this, page] {
+        {
+          const std::lock_guard lock(mutex_);
+          recognising_[size_t(page)] = 1;
+        }
+        changed_.notify_all();
+      });
     }
     store(page, std::move(text));
   }

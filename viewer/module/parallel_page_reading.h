@@ -18,11 +18,14 @@ namespace viewer::module {
 
 class ParallelPageReading {
  public:
-  // Opens another document for another thread; nothing if it cannot.
-  using OpenDocument = std::function<std::unique_ptr<PopplerPages>()>;
+  // Opens another document like the first for another thread; nothing if it
+  // cannot.
+  using OpenDocument = std::function<std::unique_ptr<PopplerPages>(const PopplerPages& first)>;
   // Reads a page whose text layer is blank; called on a reading thread, so
-  // it must keep its own state per thread (the thread's number is given).
-  using BlankPageReader = std::function<QString(PopplerPages& document, int page, int thread)>;
+  // it must keep its own state per thread (the thread's number is given). It
+  // calls `recognising` before it starts the slow reading.
+  using BlankPageReader = std::function<QString(PopplerPages& document, int page, int thread,
+                                                const std::function<void()>& recognising)>;
 
   struct Waiting {
     std::function<void(int page)> recognising;

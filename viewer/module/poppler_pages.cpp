@@ -1,6 +1,7 @@
 #include "poppler_pages.h"
 
 #include <QFile>
+#include <climits>
 #include <poppler-document.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
@@ -23,16 +24,42 @@ QString FromPoppler(const poppler::ustring& text) {
 
 }  // namespace
 
+class MappedFile {
+ public:
+  explicit MappedFile(const QString& path) : file_(path) {
+    // The engine takes an int length; bigger files are read as files.
+    if (file_.open(QIODevice::ReadOnly) && file_.size() > 0 && file_.size() <= INT_MAX)
+      bytes_ = file_.map(0, file_.size());
+  }
+  QString path() const { return file_.fileName(); }
+  const char* bytes() const { return reinterpret_cast<const char*>(bytes_); }
+  int size() const { return int(file_.size()); }
+
+ private:
+  QFile file_;
+  uchar* bytes_ = nullptr;
+};
+
 std::unique_ptr<PopplerPages> PopplerPages::open(const QString& path, const QByteArray& password) {
   poppler::set_debug_error_function(QuietPoppler, nullptr);
-  const std::string file = QFile::encodeName(path).toStdString();
-  const std::string secret = password.toStdString();
-  std::unique_ptr<poppler::document> document(poppler::document::load_from_file(file, secret, secret));
-  if (!document || document->is_locked()) return nullptr;
-  return std::unique_ptr<PopplerPages>(new PopplerPages(std::move(document)));
+  return open(std::make_shared<MappedFile>(path), password);
 }
 
-PopplerPages::PopplerPages(std::unique_ptr<poppler::document> document) : document_(std::move(document)) {}
+std::unique_ptr<PopplerPages> PopplerPages::openAgain(const QByteArray& password) const {
+  return open(file_, password);
+}
+
+std::unique_ptr<PopplerPages> PopplerPages::open(std::shared_ptr<MappedFile> file, const QByteArray& password) {
+  const std::string secret = password.toStdString();
+  std::unique_ptr<poppler::document> document(
+      file->bytes() ? poppler::document::load_from_raw_data(file->bytes(), file->size(), secret, secret)
+                    : poppler::document::load_from_file(QFile::encodeName(file->path()).toStdString(), secret, secret));
+  if (!document || document->is_locked()) return nullptr;
+  return std::unique_ptr<PopplerPages>(new PopplerPages(std::move(file), std::move(document)));
+}
+
+PopplerPages::PopplerPages(std::shared_ptr<MappedFile> file, std::unique_ptr<poppler::document> document)
+    : file_(std::move(file)), document_(std::move(document)) {}
 
 PopplerPages::~PopplerPages() = default;
 

@@ -15,10 +15,16 @@ class document;
 
 namespace viewer::module {
 
+// The file's bytes, mapped once and shared by the documents of every thread:
+// reading from memory spares the engine a system call per few hundred bytes.
+class MappedFile;
+
 class PopplerPages {
  public:
   // Nothing when the file cannot be opened, or not with this password.
   static std::unique_ptr<PopplerPages> open(const QString& path, const QByteArray& password);
+  // Another document over the same bytes, for another thread.
+  std::unique_ptr<PopplerPages> openAgain(const QByteArray& password) const;
   ~PopplerPages();
 
   int pageCount() const;
@@ -27,7 +33,10 @@ class PopplerPages {
   QImage renderPage(int index, double dpi) const;
 
  private:
-  explicit PopplerPages(std::unique_ptr<poppler::document> document);
+  PopplerPages(std::shared_ptr<MappedFile> file, std::unique_ptr<poppler::document> document);
+  static std::unique_ptr<PopplerPages> open(std::shared_ptr<MappedFile> file, const QByteArray& password);
+
+  std::shared_ptr<MappedFile> file_;  // outlives document_, which reads from it
   std::unique_ptr<poppler::document> document_;
 };
 

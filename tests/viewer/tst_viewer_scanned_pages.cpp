@@ -1,0 +1,150 @@
+// Scanned pages (images without a text layer) read by recognition in the
+// viewer's reader process: their words come back in page order among text
+// pages, the reading says which page it recognises, and missing recognition
+// data is told once while the text pages still come.
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "char_error_rate.h"
+#include "module_test_support.h"
+#include "scanned_pages.h"
+#include "test_pdf.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+using State = viewer::TFoxitReaderSDK::PageTextState;
+
+const QString kEnglish = QStringLiteral(
+    "The committee will meet again on Thursday to review the budget for the coming year. "
+    "Every department should send its figures before the meeting.");
+const QString kChinese = QStringLiteral("委员会将在星期四再次开会，审查明年的预算。各部门应在会议之前提交数字。");
+
+bool HasSpaceBetweenHan(const QString& text) {
+  static const QRegularExpression spaced(QStringLiteral("\\p{Han}[ \\t]+\\p{Han}"));
+  return text.contains(spaced);
+}
+
+}  // namespace
+
+class TestScannedPages : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void scannedPagesReadInOrder();
+  void missingDataToldOnce();
+
+ private:
+  QString writeMixedDocument(const QString& name);
+  // Reads every page; whether a page was reported as being recognised.
+  QStringList readAll(int pages, QSet<int>* recognised);
+
+  QTemporaryDir work_;
+  std::unique_ptr<QWidget> host_;
+  std::unique_ptr<viewer::TFoxitReaderSDK> sdk_;
+};
+
+void TestScannedPages::initTestCase() {
+  QVERIFY(work_.isValid());
+  QString error;
+  const auto registered = viewer_test::CallRegisterServer(viewer_test::ModulePath(), &error);
+  QVERIFY2(registered.has_value(), qPrintable(error));
+}
+
+void TestScannedPages::init() {
+  host_ = std::make_unique<QWidget>();
+  auto* control = viewer::CreateViewerControl(QLatin1String(viewer::kClassId), host_.get());
+  QVERIFY(control);
+  sdk_ = std::make_unique<viewer::TFoxitReaderSDK>(control);
+}
+
+void TestScannedPages::cleanup() {
+  sdk_.reset();
+  host_.reset();
+  qunsetenv("TESSDATA_PREFIX");
+}
+
+// Text page, English scan, Chinese scan, empty page, text page.
+QString TestScannedPages::writeMixedDocument(const QString& name) {
+  test_support::PageLook english;
+  english.skewDegrees = 1;
+  test_support::PageLook chinese;
+  chinese.fontFamily = QStringLiteral("Noto Sans CJK SC");
+  const QString path = work_.filePath(name);
+  const bool written = viewer_test::WriteMixedPdf(
+      path, {{{QStringLiteral("A page of text first.")}, {}},
+             {{}, test_support::MakeScannedPage({kEnglish}, english).image},
+             {{}, test_support::MakeScannedPage({kChinese}, chinese).image},
+             {{}, {}},
+             {{QStringLiteral("The last page.")}, {}}});
+  return written ? path : QString();
+}
+
+QStringList TestScannedPages::readAll(int pages, QSet<int>* recognised) {
+  QStringList texts;
+  QDeadlineTimer deadline(180000);
+  for (int page = 0; page < pages && !deadline.hasExpired(); ++page) {
+    State state = sdk_->PageTextIfRead(page);
+    while (state.kind == State::Pending && !deadline.hasExpired()) {
+      if (state.recognising) recognised->insert(page);
+      QTest::qWait(20);
+      state = sdk_->PageTextIfRead(page);
+    }
+    texts.append(state.text);
+  }
+  return texts;
+}
+
+void TestScannedPages::scannedPagesReadInOrder() {
+  const QString path = writeMixedDocument(QStringLiteral("mixed.pdf"));
+  QVERIFY(!path.isEmpty());
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(sdk_->StartTextReading());
+  QSet<int> recognised;
+  const QStringList texts = readAll(5, &recognised);
+  QCOMPARE(texts.size(), 5);
+  QCOMPARE(texts.at(0), QStringLiteral("A page of text first."));
+  QCOMPARE(texts.at(4), QStringLiteral("The last page."));
+  QCOMPARE(texts.at(3), QString());
+  QVERIFY2(test_support::CharErrorRate(kEnglish, texts.at(1)) < 0.05, qPrintable(texts.at(1)));
+  QVERIFY2(texts.at(1).contains(QStringLiteral("committee")) && texts.at(1).contains(QStringLiteral("Thursday")),
+           qPrintable(texts.at(1)));
+  QVERIFY2(test_support::CharErrorRate(kChinese, texts.at(2)) < 0.15, qPrintable(texts.at(2)));
+  QVERIFY2(!HasSpaceBetweenHan(texts.at(2)), qPrintable(texts.at(2)));
+  QVERIFY(texts.at(1).contains(QStringLiteral("\r\n")));
+  QVERIFY(!texts.at(1).contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
+  // Only the scans are recognised; at least one was seen while it was.
+  QVERIFY(!recognised.isEmpty());
+  QVERIFY((recognised - QSet<int>{1, 2}).isEmpty());
+  QVERIFY(sdk_->PageTextIfRead(0).notices.isEmpty());
+}
+
+void TestScannedPages::missingDataToldOnce() {
+  QTemporaryDir noData;
+  QVERIFY(noData.isValid());
+  qputenv("TESSDATA_PREFIX", QFile::encodeName(noData.path() + QLatin1Char('/')));
+  const QString path = writeMixedDocument(QStringLiteral("nodata.pdf"));
+  QVERIFY(!path.isEmpty());
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(sdk_->StartTextReading());
+  QSet<int> recognised;
+  const QStringList texts = readAll(5, &recognised);
+  QCOMPARE(texts.value(0), QStringLiteral("A page of text first."));
+  QCOMPARE(texts.value(1), QString());
+  QCOMPARE(texts.value(2), QString());
+  QCOMPARE(texts.value(4), QStringLiteral("The last page."));
+  const QStringList notices = sdk_->PageTextIfRead(4).notices;
+  QCOMPARE(notices.size(), 1);
+  QVERIFY2(notices.first().contains(QStringLiteral("tesseract-ocr-eng")) &&
+               notices.first().contains(QStringLiteral("tesseract-ocr-chi-sim")),
+           qPrintable(notices.first()));
+}
+
+QTEST_MAIN(TestScannedPages)
+#include "tst_viewer_scanned_pages.moc"
