@@ -136,7 +136,7 @@ class WindowFaultsTest : public QObject {
     const QString slow = dir.filePath(QStringLiteral("slow.") + kind);
     if (kind == u"pdf") {
       // The slow page lies out of view, so that drawing the visible pages is quick.
-      QVERIFY(testsupport::WriteSlowPageDocument(slow, 10, 5000000));
+      QVERIFY(testsupport::WriteSlowPageDocument(slow, 10, 25000000));
     } else {
       QFile file(slow);
       QVERIFY(file.open(QIODevice::WriteOnly));

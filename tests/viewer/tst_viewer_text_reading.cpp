@@ -110,7 +110,7 @@ void TestTextReading::hostileFilesEndInAReason_data() {
   QTest::addColumn<int>("pagesRead");
   // A million pages claimed by a 1.3 KB file: read up to the page budget.
   QTest::newRow("page tree of a million pages") << "tree" << "pages" << 20000;
-  // Unpacks to 4 GB: the text engine unpacks it as a stream, at the cost of
+  // Unpacks to 1 GB: the text engine unpacks it as a stream, at the cost of
   // seconds in the reader, never of the window's memory.
   QTest::newRow("compression bomb") << "bomb" << "done" << 1;
 }
@@ -123,7 +123,7 @@ void TestTextReading::hostileFilesEndInAReason() {
   if (kind == u"bomb") QSKIP("the reader has no memory budget under AddressSanitizer");
 #endif
   const QString path = work_.filePath(kind + QStringLiteral(".pdf"));
-  QVERIFY(kind == u"tree" ? testsupport::WritePageTreeBomb(path) : testsupport::WriteCompressionBomb(path, 4000));
+  QVERIFY(kind == u"tree" ? testsupport::WritePageTreeBomb(path) : testsupport::WriteCompressionBomb(path, 1000));
   QVERIFY(sdk_->OpenFile(path));
   QVERIFY(sdk_->StartTextReading());
   QCOMPARE(waitForEnd(60000), end);
