@@ -9,11 +9,14 @@
 #include <QWebEngineView>
 
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
 #include "app/viewer_registration.h"
 #include "hostile_pdfs.h"
+#include "scanned_pages.h"
 #include "fake_services.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
@@ -21,6 +24,22 @@
 #include "web/web.h"
 
 namespace {
+
+// A page of text, then a scanned page of Chinese.
+bool WriteTextThenScan(const QString& path) {
+  test_support::PageLook look;
+  look.fontFamily = QStringLiteral("Noto Sans CJK SC");
+  const QImage scan =
+      test_support::MakeScannedPage({QStringLiteral("委员会将在星期四再次开会，审查明年的预算。").repeated(12)}, look).image;
+  QPdfWriter writer(path);
+  writer.setResolution(300);
+  QPainter painter;
+  if (!painter.begin(&writer)) return false;
+  painter.drawText(200, 300, QStringLiteral("A short page."));
+  if (!writer.newPage()) return false;
+  painter.drawImage(QRect(QPoint(0, 0), writer.pageLayout().paintRectPixels(300).size()), scan);
+  return painter.end();
+}
 
 // Counts the paint events a widget and its children get.
 class PaintCounter : public QObject {
@@ -126,6 +145,8 @@ class WindowFaultsTest : public QObject {
     QTest::addColumn<QString>("status");
     QTest::newRow("PDF") << "pdf" << 1500 << QStringLiteral("正在读取第 11/11 页");
     QTest::newRow("TXT") << "txt" << 300 << QStringLiteral("正在读取文件… 60.0 MB");
+    // A scanned page takes seconds of recognition.
+    QTest::newRow("scanned PDF") << "scan" << 1500 << QStringLiteral("正在识别第 2/2 页 (OCR)");
   }
 
   void closeWhileADocumentIsReadEndsTheDrop() {
@@ -133,10 +154,12 @@ class WindowFaultsTest : public QObject {
     QFETCH(int, closeAfterMs);
     QFETCH(QString, status);
     QTemporaryDir dir;
-    const QString slow = dir.filePath(QStringLiteral("slow.") + kind);
+    const QString slow = dir.filePath(QStringLiteral("slow.") + (kind == u"scan" ? QStringLiteral("pdf") : kind));
     if (kind == u"pdf") {
       // The slow page lies out of view, so that drawing the visible pages is quick.
       QVERIFY(testsupport::WriteSlowPageDocument(slow, 10, 25000000));
+    } else if (kind == u"scan") {
+      QVERIFY(WriteTextThenScan(dir.filePath(QStringLiteral("slow.pdf"))));
     } else {
       QFile file(slow);
       QVERIFY(file.open(QIODevice::WriteOnly));
