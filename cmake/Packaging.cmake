@@ -85,7 +85,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvel.invalid/")
 # Debian 12's names for what the programs link and load at run time:
 # QtWebEngineProcess (libqt6webenginecore6-bin), the xcb platform plug-in
-# (in libqt6gui6), the SVG icon engine for the window icon (libqt6svg6) and a CJK font for the Chinese interface.
+# (in libqt6gui6), the SVG icon engine for the window icon (libqt6svg6), a CJK font for the Chinese interface,
+# and the page-text reader's engines: Poppler with its CJK data, Tesseract with English and simplified Chinese.
 set(QUORVEL_DEB_DEPENDS
   "libc6 (>= 2.36)"
   "libstdc++6 (>= 12)"
@@ -102,7 +103,13 @@ set(QUORVEL_DEB_DEPENDS
   "libqt6webenginewidgets6 (>= 6.4)"
   "libqscintilla2-qt6-15"
   "libqt6svg6 (>= 6.4)"
-  "fonts-noto-cjk")
+  "fonts-noto-cjk"
+  "libpoppler-cpp0v5 (>= 22.02)"
+  "poppler-data"
+  "libtesseract5"
+  "libgomp1"
+  "tesseract-ocr-eng"
+  "tesseract-ocr-chi-sim")
 list(JOIN QUORVEL_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
 set(CPACK_STRIP_FILES ON)
