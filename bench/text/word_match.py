@@ -4,15 +4,17 @@
     word_match.py DIR      (the files that text_pdf_engines_bench --text-out DIR wrote)
 
 A word is a run of letters and digits outside CJK; each CJK character is a word
-of its own. The match ratio is difflib's 2*M/T over the two word sequences (M
-words in matching blocks, T words in both). Also counts what must not be left
+of its own. The match ratio is 2*M/T over the two word sequences: M words in
+common, in order, as GNU diff finds them (one word a line; diff's speed-ups can
+only miss common words, so the ratio errs low), T words in both. Also counts what must not be left
 in our text: U+FFFE and soft hyphens, ligatures, Kangxi radicals and CJK
 compatibility ideographs, text that NFC would change.
 """
-import difflib
 import pathlib
 import re
+import subprocess
 import sys
+import tempfile
 import unicodedata
 
 CJK = r"\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\u2e80-\u2fdf"
@@ -21,6 +23,16 @@ WORD = re.compile(rf"[{CJK}]|[^\s{CJK}\W]+|\w+", re.UNICODE)
 
 def words(text):
     return WORD.findall(text)
+
+
+def common_words(a, b):
+    with tempfile.TemporaryDirectory() as folder:
+        pa, pb = pathlib.Path(folder, "a"), pathlib.Path(folder, "b")
+        pa.write_text("\n".join(a) + "\n", encoding="utf-8")
+        pb.write_text("\n".join(b) + "\n", encoding="utf-8")
+        out = subprocess.run(["diff", str(pa), str(pb)], capture_output=True, text=True, encoding="utf-8").stdout
+    deleted = sum(1 for line in out.splitlines() if line.startswith("< "))
+    return len(a) - deleted
 
 
 def leftovers(text):
@@ -39,8 +51,7 @@ def main():
         theirs = folder / f"{name}.pdftotext.txt"
         a = words(ours.read_text(encoding="utf-8"))
         b = words(theirs.read_text(encoding="utf-8"))
-        matcher = difflib.SequenceMatcher(None, a, b, autojunk=False)
-        matched = sum(block.size for block in matcher.get_matching_blocks())
+        matched = common_words(a, b)
         ratio = 2.0 * matched / max(1, len(a) + len(b))
         print(f"{name}: {len(a)} words (pdftotext {len(b)}), match {100 * ratio:.2f}%, "
               f"left in ours: {leftovers(ours.read_text(encoding='utf-8'))}")
