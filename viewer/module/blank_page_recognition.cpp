@@ -1,55 +1,51 @@
 #include "blank_page_recognition.h"
 
-#include <QImage>
+#include <QProcess>
 
-#include "ocr_reader.h"
-#include "page_text.h"
+#include "page_text_protocol.h"
 #include "poppler_pages.h"
+#include "reader_process.h"
 
 namespace viewer::module {
 
 namespace {
 
-// A glance at a low resolution tells a blank page from a scan cheaply.
-constexpr double kGlanceDpi = 24;
-constexpr double kRecognitionDpi = 300;
+// One "<KIND> [<index>] <bytes>\n<bytes>" record from the start of `output`.
+bool TakeRecord(QByteArray& output, QByteArray* kind, QByteArray* text) {
+  const qsizetype lineEnd = output.indexOf('\n');
+  if (lineEnd < 0) return false;
+  const QList<QByteArray> fields = output.left(lineEnd).split(' ');
+  const qsizetype bytes = fields.last().toLongLong();
+  if (fields.size() < 2 || bytes < 0 || output.size() < lineEnd + 1 + bytes) return false;
+  *kind = fields.first();
+  *text = output.mid(lineEnd + 1, bytes);
+  output.remove(0, lineEnd + 1 + bytes);
+  return true;
+}
 
 }  // namespace
 
-bool ShowsSomething(const QImage& image) {
-  const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-  for (int y = 0; y < grey.height(); ++y) {
-    const uchar* line = grey.constScanLine(y);
-    for (int x = 0; x < grey.width(); ++x) {
-      if (line[x] < 240) return true;
-    }
-  }
-  return false;
-}
+BlankPageRecognition::BlankPageRecognition(QString path, QByteArray password, Notice notice)
+    : path_(std::move(path)), password_(std::move(password)), notice_(std::move(notice)) {}
 
-BlankPageRecognition::BlankPageRecognition(int threads, Notice notice)
-    : readers_(size_t(std::max(1, threads))), notice_(std::move(notice)) {}
-
-BlankPageRecognition::~BlankPageRecognition() = default;
-
-OcrReader* BlankPageRecognition::readerOf(int thread) {
-  std::unique_ptr<OcrReader>& reader = readers_.at(size_t(thread));
-  if (!reader) {
-    reader = std::make_unique<OcrReader>();
-    if (!reader->isReady()) {
-      std::call_once(missingDataTold_, [&] { notice_(MissingOcrDataMessage(reader->missingPackages())); });
-    }
-  }
-  return reader->canRead() ? reader.get() : nullptr;
-}
-
-QString BlankPageRecognition::read(PopplerPages& document, int page, int thread,
+QString BlankPageRecognition::read(const PopplerPages& document, int page,
                                    const std::function<void()>& recognising) {
-  if (!ShowsSomething(document.renderPage(page, kGlanceDpi))) return {};
-  OcrReader* reader = readerOf(thread);
-  if (!reader) return {};
+  if (!document.showsSomething(page)) return {};
   recognising();
-  return RepairPageText(reader->read(document.renderPage(page, kRecognitionDpi), int(kRecognitionDpi)));
+  QProcess scan;
+  scan.setStandardErrorFile(QProcess::nullDevice());
+  scan.start(SiblingProgram(kPageScanName), {QStringLiteral("recognise"), path_, QString::number(page)});
+  scan.write(password_ + '\n');
+  scan.closeWriteChannel();
+  scan.waitForFinished(-1);
+  QByteArray output = scan.readAllStandardOutput();
+  QByteArray kind, text;
+  QString pageText;
+  while (TakeRecord(output, &kind, &text)) {
+    if (kind == "NOTICE") std::call_once(missingDataTold_, [&] { notice_(QString::fromUtf8(text)); });
+    if (kind == "PAGE") pageText = QString::fromUtf8(text);
+  }
+  return pageText;
 }
 
 }  // namespace viewer::module

@@ -12,6 +12,8 @@
 namespace viewer::module {
 
 inline constexpr char kPageTextReaderName[] = "quorvel-pagetext";
+// Its helper for scanned pages and for files only the view's engine reads.
+inline constexpr char kPageScanName[] = "quorvel-pagescan";
 // Pages read at most from one document: a page tree may claim millions.
 inline constexpr int kPageBudget = 20000;
 // Address space of the reader: a compressed page may unpack to gigabytes.

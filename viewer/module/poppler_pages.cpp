@@ -3,6 +3,7 @@
 #include <QFile>
 #include <climits>
 #include <poppler-document.h>
+#include <QtGlobal>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
@@ -77,17 +78,28 @@ QString PopplerPages::pageText(int index) const {
   return PreparedPageText(text);
 }
 
-QImage PopplerPages::renderPage(int index, double dpi) const {
-  const std::unique_ptr<poppler::page> page(document_->create_page(index));
-  if (!page) return {};
+std::unique_ptr<poppler::page> PopplerPages::page(int index) const {
+  return std::unique_ptr<poppler::page>(document_->create_page(index));
+}
+
+bool PopplerPages::showsSomething(int index) const {
+  // A glance at a low resolution tells a blank page from a scan cheaply.
+  constexpr double kGlanceDpi = 24;
+  const auto shown = page(index);
+  if (!shown) return false;
   poppler::page_renderer renderer;
-  renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
   renderer.set_image_format(poppler::image::format_argb32);
-  const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
-  if (!image.is_valid()) return {};
-  return QImage(reinterpret_cast<const uchar*>(image.const_data()), image.width(), image.height(),
-                image.bytes_per_row(), QImage::Format_ARGB32)
-      .convertToFormat(QImage::Format_RGB32);
+  const poppler::image image = renderer.render_page(shown.get(), kGlanceDpi, kGlanceDpi);
+  if (!image.is_valid()) return false;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const quint32*>(image.const_data() + qsizetype(y) * image.bytes_per_row());
+    for (int x = 0; x < image.width(); ++x) {
+      const quint32 argb = line[x];
+      const int grey = (int((argb >> 16) & 0xFF) * 11 + int((argb >> 8) & 0xFF) * 16 + int(argb & 0xFF) * 5) / 32;
+      if (grey < 240) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace viewer::module

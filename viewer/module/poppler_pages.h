@@ -5,12 +5,12 @@
 // a document is not shared between threads.
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <memory>
 
 namespace poppler {
 class document;
+class page;
 }
 
 namespace viewer::module {
@@ -29,8 +29,10 @@ class PopplerPages {
 
   int pageCount() const;
   QString pageText(int index) const;
-  // The page as a reader sees it, for recognising a scanned page.
-  QImage renderPage(int index, double dpi) const;
+  // Whether the page, drawn small, has anything on it but paper: a page
+  // without text may be a scan.
+  bool showsSomething(int index) const;
+  std::unique_ptr<poppler::page> page(int index) const;
 
  private:
   PopplerPages(std::shared_ptr<MappedFile> file, std::unique_ptr<poppler::document> document);
