@@ -6,8 +6,10 @@
 //   "OCR <index>\n"           the page has no text layer and is being recognised
 //   "NOTICE <bytes>\n" <bytes of UTF-8>   a message for the user
 //   "END <reason>\n"          reason: "done", "pages" (page budget) or "open"
-// Arguments: the file and the page count the view shows. The password, if
-// any, comes as the first line of standard input, never on the command line.
+// Argument: the file. On standard input: the password (an empty line for
+// none; never on the command line), then the page count the view shows, once
+// the view has opened the file. Pages are read meanwhile; they are written
+// once the counts agree (else the view's engine reads the file).
 
 namespace viewer::module {
 

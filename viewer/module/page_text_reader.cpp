@@ -35,7 +35,7 @@ PageTextReader::~PageTextReader() {
   stop();
 }
 
-void PageTextReader::start(const QString& path, const QString& password, int viewPageCount) {
+void PageTextReader::start(const QString& path, const QString& password) {
   stop();
   pages_.clear();
   notices_.clear();
@@ -46,10 +46,14 @@ void PageTextReader::start(const QString& path, const QString& password, int vie
   started_ = true;
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   process_.setStandardErrorFile(QProcess::nullDevice());
-  process_.start(PageTextReaderProgram(), {path, QString::number(viewPageCount)});
+  process_.start(PageTextReaderProgram(), {path});
   process_.write(password.toUtf8() + '\n');
-  process_.closeWriteChannel();
   timeBudget_.start(kTimeBudgetMs);
+}
+
+void PageTextReader::confirmPageCount(int viewPageCount) {
+  process_.write(QByteArray::number(viewPageCount) + '\n');
+  process_.closeWriteChannel();
 }
 
 void PageTextReader::stop() {

@@ -22,9 +22,12 @@ class PageTextReader : public QObject {
   explicit PageTextReader(QObject* parent = nullptr);
   ~PageTextReader() override;
 
-  // Starts reading the file (anew); an earlier reading is stopped. The view's
-  // page count, so that page numbers agree with what the view shows.
-  void start(const QString& path, const QString& password, int viewPageCount);
+  // Starts reading the file (anew); an earlier reading is stopped. The reader
+  // begins while the view still opens the file; confirmPageCount() then gives
+  // it the view's page count, so that page numbers agree with what the view
+  // shows.
+  void start(const QString& path, const QString& password);
+  void confirmPageCount(int viewPageCount);
   // Kills the process; what was read stays until the next start.
   void stop();
   bool isStarted() const { return started_; }

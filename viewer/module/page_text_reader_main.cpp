@@ -5,7 +5,9 @@
 // pages and files its engine cannot read go to quorvel-pagescan.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+#include <optional>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -22,9 +24,20 @@ using namespace viewer::module;
 
 int ReadingThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 
-int ReadWithPoppler(std::unique_ptr<PopplerPages> document, const QString& path, const QByteArray& password) {
+// The view's page count, once the view has opened the file; nothing when
+// the window gave up on it (it then ends this process too).
+std::optional<int> ViewPageCount(QFile& input) {
+  const QByteArray line = input.readLine().trimmed();
+  bool ok = false;
+  const int count = line.toInt(&ok);
+  return ok ? std::optional<int>(count) : std::nullopt;
+}
+
+// Pages are read from the start; the records follow once the view's count
+// agrees with Poppler's. Nothing when it does not.
+std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerPages> document, const QString& path,
+                                   const QByteArray& password, QFile& input) {
   const int pages = document->pageCount();
-  WriteRecord("PAGES " + QByteArray::number(pages) + "\n");
   const int readable = qMin(pages, kPageBudget);
   {
     const int threads = ReadingThreads();
@@ -36,6 +49,13 @@ int ReadWithPoppler(std::unique_ptr<PopplerPages> document, const QString& path,
         threads, [&](PopplerPages& pages, int page, int, const std::function<void()>& recognising) {
           return recognition.read(pages, page, recognising);
         });
+    reading->start();
+    const std::optional<int> viewPages = ViewPageCount(input);
+    if (!viewPages) return 1;
+    // A damaged page tree is read differently by different engines; the page
+    // numbers must be the ones the view shows.
+    if (*viewPages != pages) return std::nullopt;
+    WriteRecord("PAGES " + QByteArray::number(pages) + "\n");
     const ParallelPageReading::Waiting waiting{
         [](int page) { WriteRecord("OCR " + QByteArray::number(page) + "\n"); }, WriteNotice};
     for (int page = 0; page < readable; ++page) WritePage(page, reading->takePage(page, waiting));
@@ -46,7 +66,8 @@ int ReadWithPoppler(std::unique_ptr<PopplerPages> document, const QString& path,
 
 // Files that Poppler refuses are read with the view's own engine, so that
 // whatever the view shows still gives its text; its records pass straight on.
-int ReadWithViewEngine(const QString& path, const QByteArray& password) {
+int ReadWithViewEngine(const QString& path, const QByteArray& password, QFile& input) {
+  if (input.isOpen() && !ViewPageCount(input)) return 1;
   QProcess scan;
   scan.setProcessChannelMode(QProcess::ForwardedOutputChannel);
   scan.start(SiblingProgram(kPageScanName), {QStringLiteral("view"), path});
@@ -62,18 +83,19 @@ int main(int argc, char** argv) {
   LimitMemory();
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() != 3) {
-    std::fprintf(stderr, "usage: %s FILE.pdf VIEW-PAGE-COUNT  (password, if any, on the first line of stdin)\n",
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: %s FILE.pdf  (on stdin: the password line, then the view's page count)\n",
                  kPageTextReaderName);
     return 2;
   }
-  const QByteArray password = ReadPassword();
+  QFile input;
+  if (!input.open(stdin, QIODevice::ReadOnly)) return 2;
+  QByteArray password = input.readLine();
+  while (password.endsWith('\n') || password.endsWith('\r')) password.chop(1);
   const QString path = args.at(1);
-  // A damaged page tree is read differently by different engines; the page
-  // numbers must be the ones the view shows.
-  auto document = PopplerPages::open(path, password);
-  if (document && document->pageCount() == args.at(2).toInt())
-    return ReadWithPoppler(std::move(document), path, password);
-  document.reset();
-  return ReadWithViewEngine(path, password);
+  if (auto document = PopplerPages::open(path, password)) {
+    if (const auto code = ReadWithPoppler(std::move(document), path, password, input)) return *code;
+    input.close();  // the view's count was taken
+  }
+  return ReadWithViewEngine(path, password, input);
 }

@@ -22,15 +22,18 @@ ParallelPageReading::ParallelPageReading(std::unique_ptr<PopplerPages> first, co
       texts_(size_t(pages)),
       ready_(size_t(pages), 0),
       recognising_(size_t(pages), 0) {
-  std::vector<std::unique_ptr<PopplerPages>> documents;
   // Opening costs little beside reading; a document that will not open again
   // leaves its pages to the threads that have one.
   for (int thread = 1; thread < threads && thread < pages; ++thread) {
-    if (auto document = open(*first)) documents.push_back(std::move(document));
+    if (auto document = open(*first)) documents_.push_back(std::move(document));
   }
-  documents.insert(documents.begin(), std::move(first));
-  for (size_t thread = 0; thread < documents.size(); ++thread)
-    threads_.emplace_back(&ParallelPageReading::read, this, std::move(documents[thread]), int(thread));
+  documents_.insert(documents_.begin(), std::move(first));
+}
+
+void ParallelPageReading::start() {
+  for (size_t thread = 0; thread < documents_.size(); ++thread)
+    threads_.emplace_back(&ParallelPageReading::read, this, std::move(documents_[thread]), int(thread));
+  documents_.clear();
 }
 
 ParallelPageReading::~ParallelPageReading() {

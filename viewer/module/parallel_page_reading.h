@@ -32,9 +32,11 @@ class ParallelPageReading {
     std::function<void(const QString& notice)> notice;
   };
 
-  // Reads pages 0 to pages-1 with `first` and up to threads-1 more documents.
+  // Will read pages 0 to pages-1 with `first` and up to threads-1 more
+  // documents, once started.
   ParallelPageReading(std::unique_ptr<PopplerPages> first, const OpenDocument& open, int pages, int threads,
                       BlankPageReader blankPageReader = {});
+  void start();
   // Lets the threads finish the pages they hold and stop.
   ~ParallelPageReading();
 
@@ -57,6 +59,7 @@ class ParallelPageReading {
   std::vector<char> ready_;
   std::vector<char> recognising_;
   std::vector<QString> notices_;
+  std::vector<std::unique_ptr<PopplerPages>> documents_;
   std::vector<std::thread> threads_;
 };
 

@@ -109,6 +109,9 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
   // The view lays every page out again on each step of a load (a 2400-page
   // document: tens of milliseconds each); it sees only the loaded document.
   view_->setDocument(nullptr);
+  // An opened document is read to be translated: the reader starts at once,
+  // on the other core, while the view opens the file here.
+  textReader_.start(absolute, password);
   const QPdfDocument::Error result = document_->load(absolute);
   if (result != QPdfDocument::Error::None || document_->status() != QPdfDocument::Status::Ready) {
     view_->setDocument(document_);
@@ -118,9 +121,7 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
   }
   filePath_ = absolute;
   password_ = password;
-  // An opened document is read to be translated: the reader starts at once,
-  // on the other core, while the view lays out the pages here.
-  startTextReading();
+  textReader_.confirmPageCount(pageCount());
   view_->setDocument(document_);
   lastFolder_ = QFileInfo(absolute).absolutePath();
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
@@ -149,7 +150,10 @@ bool PdfViewerWidget::startTextReading() {
   if (filePath_.isEmpty()) return false;
   const bool reading = textReader_.isStarted() && (textReader_.end() == PageTextReader::End::Running ||
                                                    textReader_.end() == PageTextReader::End::Done);
-  if (!reading) textReader_.start(filePath_, password_, pageCount());
+  if (!reading) {
+    textReader_.start(filePath_, password_);
+    textReader_.confirmPageCount(pageCount());
+  }
   return true;
 }
 
