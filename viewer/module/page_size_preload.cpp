@@ -2,7 +2,16 @@
 
 #include <QPdfDocument>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace viewer::module {
+
+#ifdef Q_OS_LINUX
+constexpr int kNice = 10;
+#endif
 
 PageSizePreload::PageSizePreload(QObject* parent) : QObject(parent) {}
 
@@ -13,6 +22,13 @@ void PageSizePreload::start(const QPdfDocument& document) {
   cancelled_ = false;
   const int run = ++run_;
   thread_.reset(QThread::create([this, &document] {
+#ifdef Q_OS_LINUX
+    // Thread priorities mean nothing to Linux's normal scheduling; a nice value
+    // does. Reading the text and loading the translator's page come first: on
+    // two busy cores this run at the same share doubled the time from a drop
+    // to the page.
+    setpriority(PRIO_PROCESS, gettid(), kNice);
+#endif
     const int pages = document.pageCount();
     for (int page = 0; page < pages && !cancelled_; ++page) document.pagePointSize(page);
   }));
@@ -20,7 +36,7 @@ void PageSizePreload::start(const QPdfDocument& document) {
   connect(thread_.get(), &QThread::finished, this, [this, run] {
     if (run == run_ && !cancelled_) emit ready();
   });
-  thread_->start();
+  thread_->start(QThread::LowestPriority);
 }
 
 void PageSizePreload::cancel() {
