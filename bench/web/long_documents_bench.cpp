@@ -2,11 +2,14 @@
 //  - drop to page: from the drop to the text arriving in the translator's
 //    input element, for PDFs of 1, 300 and 2400 pages (target: the 2400-page
 //    figure within 1.5 times the 1-page one);
-//  - the longest gap between two repaints of the window while the drop runs
-//    (the window asks for a repaint every 5 ms), for the 2400-page PDF, a
-//    50 MB TXT, a TXT of 500 000 short lines and an RTF of 20 000 font sizes
-//    (target: under 100 ms each).
-// Every document is made here. Medians of --runs runs (default 3).
+//  - the longest gap between two repaints of the window from the drop until
+//    3 s after the drop was handed on (the window asks for a repaint every
+//    5 ms), for the 2400-page PDF, a 50 MB TXT, a TXT of 500 000 short lines
+//    and an RTF of 20 000 font sizes (target: under 100 ms each).
+// Every document is made here, and each is measured in a process of its own
+// with a time limit, so that a document that holds the window for good is
+// reported as such and the others are still measured. Medians of --runs runs
+// (default 3).
 
 #include <QApplication>
 #include <QDateTime>
@@ -14,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -81,7 +85,8 @@ Measure DropOnce(webtest::FakeServices& services, const QString& programFolder, 
   Settle(200);
   const qint64 dropAt = QDateTime::currentMSecsSinceEpoch();
   window.openFiles({path});
-  Settle(200);
+  // What the drop left to the event loop (the view's layout, the pane's) counts too.
+  Settle(3000);
   measure.longestGapMs = gaps.longest();
   const auto inputs = services.events(1, QStringLiteral("input"));
   if (!inputs.isEmpty()) measure.dropToInputMs = qint64(inputs.first().value(QStringLiteral("at")).toDouble()) - dropAt;
@@ -131,77 +136,119 @@ int TranslateWhole(webtest::FakeServices& services, const QString& programFolder
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  int runs = 3;
-  QString only;   // --only PDF: the documents whose name holds this
-  QString whole;  // --whole FILE: translate FILE whole instead
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (QByteArray(argv[i]) == "--runs") runs = std::max(1, atoi(argv[i + 1]));
-    if (QByteArray(argv[i]) == "--only") only = QString::fromLocal8Bit(argv[i + 1]);
-    if (QByteArray(argv[i]) == "--whole") whole = QString::fromLocal8Bit(argv[i + 1]);
-  }
-
+// One document, measured in this process: prints "<to input ms> <gap ms>" (medians).
+int MeasureRow(const QString& path, int runs) {
   const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
   if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return 1;
   webtest::FakeServices services;
   if (!services.start()) return 1;
   services.exportRoots();
-  qputenv("QUORVEL_PAGE_TIMEOUT_MS", "120000");
-  qputenv("QUORVEL_AUTOMATION", "1");
   QTemporaryDir dir;
   const QString programFolder = dir.path() + QStringLiteral("/");
-  if (!whole.isEmpty()) return TranslateWhole(services, programFolder, whole);
+  QList<qint64> toInput, gaps;
+  for (int run = 0; run < runs; ++run) {
+    const Measure m = DropOnce(services, programFolder, path);
+    toInput.append(m.dropToInputMs);
+    gaps.append(m.longestGapMs);
+    std::fprintf(stderr, "%s run %d: %lld ms to input, longest gap %lld ms\n", qPrintable(path), run + 1,
+                 m.dropToInputMs, m.longestGapMs);
+  }
+  std::printf("%lld %lld\n", Median(toInput), Median(gaps));
+  return 0;
+}
 
-  struct Document {
-    QString name;
-    QString path;
-  };
-  QList<Document> documents;
+struct Document {
+  QString name;
+  QString path;
+};
+
+bool MakeDocuments(const QTemporaryDir& dir, QList<Document>* documents) {
   for (int pages : {1, 300, 2400}) {
     const QString path = dir.filePath(QStringLiteral("manual-%1.pdf").arg(pages));
-    if (!webtest::WritePdf(path, Pages(pages))) return 1;
-    documents.append({QStringLiteral("PDF, %1 pages").arg(pages), path});
+    if (!webtest::WritePdf(path, Pages(pages))) return false;
+    documents->append({QStringLiteral("PDF, %1 pages").arg(pages), path});
   }
   const QString big = dir.filePath(QStringLiteral("big.txt"));
   WriteFile(big, [](QFile& f) {
     const QByteArray line = QByteArray("The quick brown fox jumps over the lazy dog, again and again.\n").repeated(1000);
     while (f.size() < 50 * 1024 * 1024) f.write(line);
   });
-  documents.append({QStringLiteral("TXT, 50 MB"), big});
+  documents->append({QStringLiteral("TXT, 50 MB"), big});
   const QString lines = dir.filePath(QStringLiteral("lines.txt"));
   WriteFile(lines, [](QFile& f) {
     for (int i = 0; i < 500000; ++i) f.write("l" + QByteArray::number(i % 10) + "\n");
   });
-  documents.append({QStringLiteral("TXT, 500000 lines"), lines});
+  documents->append({QStringLiteral("TXT, 500000 lines"), lines});
   const QString sizes = dir.filePath(QStringLiteral("sizes.rtf"));
   WriteFile(sizes, [](QFile& f) {
     f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n");
     for (int i = 0; i < 20000; ++i) f.write("{\\fs" + QByteArray::number(2 + i) + " x}");
     f.write("}");
   });
-  documents.append({QStringLiteral("RTF, 20000 sizes"), sizes});
+  documents->append({QStringLiteral("RTF, 20000 sizes"), sizes});
+  return true;
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  int runs = 3;
+  int limitS = 300;  // per document, all its runs
+  QString only;      // --only PDF: the documents whose name holds this
+  QString whole;     // --whole FILE: translate FILE whole instead
+  QString row;       // --row FILE: measure FILE in this process (the parent's child)
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (QByteArray(argv[i]) == "--runs") runs = std::max(1, atoi(argv[i + 1]));
+    if (QByteArray(argv[i]) == "--limit") limitS = std::max(1, atoi(argv[i + 1]));
+    if (QByteArray(argv[i]) == "--only") only = QString::fromLocal8Bit(argv[i + 1]);
+    if (QByteArray(argv[i]) == "--whole") whole = QString::fromLocal8Bit(argv[i + 1]);
+    if (QByteArray(argv[i]) == "--row") row = QString::fromLocal8Bit(argv[i + 1]);
+  }
+  qputenv("QUORVEL_PAGE_TIMEOUT_MS", "120000");
+  qputenv("QUORVEL_AUTOMATION", "1");
+  if (!row.isEmpty()) return MeasureRow(row, runs);
+  if (!whole.isEmpty()) {
+    const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
+    if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return 1;
+    webtest::FakeServices services;
+    if (!services.start()) return 1;
+    services.exportRoots();
+    QTemporaryDir dir;
+    return TranslateWhole(services, dir.path() + QStringLiteral("/"), whole);
+  }
+
+  QTemporaryDir dir;
+  QList<Document> documents;
+  if (!MakeDocuments(dir, &documents)) return 1;
   std::printf("%-20s %18s %22s\n", "document", "drop_to_input_ms", "longest_repaint_gap_ms");
+  std::fflush(stdout);
   qint64 onePage = 0;
   for (const Document& document : documents) {
     if (!document.name.contains(only)) continue;
-    QList<qint64> toInput, gaps;
-    for (int run = 0; run < runs; ++run) {
-      const Measure m = DropOnce(services, programFolder, document.path);
-      toInput.append(m.dropToInputMs);
-      gaps.append(m.longestGapMs);
-      std::fprintf(stderr, "%s run %d: %lld ms to input, longest gap %lld ms\n", qPrintable(document.name),
-                   run + 1, m.dropToInputMs, m.longestGapMs);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--row"), document.path, QStringLiteral("--runs"), QString::number(runs)});
+    if (!child.waitForFinished(limitS * 1000)) {
+      child.kill();
+      child.waitForFinished();
+      std::printf("%-20s did not finish within %d s\n", qPrintable(document.name), limitS);
+      std::fflush(stdout);
+      continue;
     }
-    const qint64 median = Median(toInput);
-    if (document.name == u"PDF, 1 pages") onePage = median;
-    std::printf("%-20s %18lld %22lld\n", qPrintable(document.name), median, Median(gaps));
-    std::fflush(stdout);
+    // The last line; message boxes are printed before it.
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    if (child.exitCode() != 0 || figures.size() != 2) {
+      std::printf("%-20s failed (exit code %d)\n", qPrintable(document.name), child.exitCode());
+      continue;
+    }
+    const qint64 toInput = figures[0].toLongLong();
+    if (document.name == u"PDF, 1 pages") onePage = toInput;
+    std::printf("%-20s %18lld %22lld\n", qPrintable(document.name), toInput, figures[1].toLongLong());
     if (document.name == u"PDF, 2400 pages" && onePage > 0)
-      std::printf("2400 pages vs 1 page, drop to input: %.2fx (target at most 1.5x)\n", double(median) / onePage);
+      std::printf("2400 pages vs 1 page, drop to input: %.2fx (target at most 1.5x)\n", double(toInput) / onePage);
+    std::fflush(stdout);
   }
   return 0;
 }

@@ -56,6 +56,7 @@ class TestViewerControl : public QObject {
 
   void nothingOpenAtFirst();
   void openShowsDocument();
+  void longDocumentShownOnceLaidOut();
   void pageText_data();
   void pageText();
   void failedOpenLeavesNoDocument_data();
@@ -83,6 +84,7 @@ class TestViewerControl : public QObject {
   QTemporaryDir work_;
   QString threePages_;
   QString onePage_;
+  QString longDocument_;
   std::unique_ptr<QWidget> host_;
   viewer::ViewerDispatch* control_ = nullptr;
   std::unique_ptr<viewer::TFoxitReaderSDK> sdk_;
@@ -102,7 +104,10 @@ void TestViewerControl::initTestCase() {
   QCOMPARE(*registered, 0L);
   threePages_ = write(QStringLiteral("three pages.pdf"), kThreePages);
   onePage_ = write(QStringLiteral("one.pdf"), {{QStringLiteral("Only page")}});
-  QVERIFY(!threePages_.isEmpty() && !onePage_.isEmpty());
+  QList<QStringList> manyPages;
+  for (int page = 1; page <= 400; ++page) manyPages.append({QStringLiteral("Page %1").arg(page)});
+  longDocument_ = write(QStringLiteral("long.pdf"), manyPages);
+  QVERIFY(!threePages_.isEmpty() && !onePage_.isEmpty() && !longDocument_.isEmpty());
 }
 
 void TestViewerControl::init() {
@@ -166,6 +171,43 @@ void TestViewerControl::openShowsDocument() {
   QDir::setCurrent(previous);
   QVERIFY(opened);
   QCOMPARE(sdk_->filePath(), threePages_);
+}
+
+// A long document's page sizes are read apart from the window before the
+// view lays it out; meanwhile it is open and can be paged through.
+void TestViewerControl::longDocumentShownOnceLaidOut() {
+  host_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+  auto* view = control_->widget()->findChild<QPdfView*>(QStringLiteral("pdfView"));
+  QVERIFY(view);
+  QVERIFY(sdk_->OpenFile(longDocument_));
+  QCOMPARE(sdk_->pageCount(), 400);
+  QCOMPARE(sdk_->pageText(399), QStringLiteral("Page 400"));
+  QCOMPARE(pageLabel(), QStringLiteral("1 / 400"));
+  // A page chosen at once is where the view opens.
+  button("nextPageButton")->click();
+  QCOMPARE(pageLabel(), QStringLiteral("2 / 400"));
+  QTRY_VERIFY(view->document() && view->document()->pageCount() == 400);
+  QTRY_VERIFY(view->verticalScrollBar()->value() > 0);
+  QCOMPARE(pageLabel(), QStringLiteral("2 / 400"));
+  const int secondPageAt = view->verticalScrollBar()->value();
+  button("nextPageButton")->click();
+  QCOMPARE(pageLabel(), QStringLiteral("3 / 400"));
+  QVERIFY(view->verticalScrollBar()->value() > secondPageAt);
+
+  // A document opened while the last one's sizes are still read replaces it
+  // at once, and the view stays with it.
+  QVERIFY(sdk_->OpenFile(longDocument_));
+  QVERIFY(sdk_->OpenFile(threePages_));
+  QCOMPARE(view->document()->pageCount(), 3);
+  button("nextPageButton")->click();
+  QTest::qWait(500);
+  QCOMPARE(pageLabel(), QStringLiteral("2 / 3"));
+  QCOMPARE(view->document()->pageCount(), 3);
+  QVERIFY(view->verticalScrollBar()->value() > 0);
+
+  // Closing while the sizes are read ends cleanly.
+  QVERIFY(sdk_->OpenFile(longDocument_));
 }
 
 void TestViewerControl::pageText_data() {

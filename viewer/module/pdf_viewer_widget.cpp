@@ -23,6 +23,9 @@ namespace {
 constexpr double kZoomStep = 1.25;
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 8.0;
+// Up to this many pages the sizes are read at once, in a few milliseconds;
+// a longer document is shown once they were read apart from the window.
+constexpr int kPagesLaidOutAtOnce = 50;
 
 QString LoadErrorText(QPdfDocument::Error error, const QString& path) {
   const QString file = QDir::toNativeSeparators(path);
@@ -57,12 +60,14 @@ PdfViewerWidget::PdfViewerWidget(QWidget* parent)
 
   connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfViewerWidget::updateControls);
   connect(document_, &QPdfDocument::pageCountChanged, this, &PdfViewerWidget::updateControls);
+  connect(&pageSizes_, &PageSizePreload::ready, this, &PdfViewerWidget::showLaidOut);
   updateControls();
 }
 
 PdfViewerWidget::~PdfViewerWidget() {
   // The children outlive this part of the object: they must neither call
   // back into it nor show a document that is going away.
+  pageSizes_.cancel();
   document_->disconnect(this);
   view_->pageNavigator()->disconnect(this);
   view_->setDocument(nullptr);
@@ -122,16 +127,28 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
   filePath_ = absolute;
   password_ = password;
   textReader_.confirmPageCount(pageCount());
-  view_->setDocument(document_);
   lastFolder_ = QFileInfo(absolute).absolutePath();
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   goToPage(0);
+  if (document_->pageCount() <= kPagesLaidOutAtOnce)
+    showLaidOut();
+  else
+    pageSizes_.start(*document_);
   updateControls();
   return true;
 }
 
+void PdfViewerWidget::showLaidOut() {
+  view_->setDocument(document_);
+  // A page chosen before the view had the document is where it opens.
+  const int page = currentPage();
+  view_->pageNavigator()->clear();
+  goToPage(page);
+}
+
 void PdfViewerWidget::closeDocument() {
   textReader_.stop();
+  pageSizes_.cancel();
   filePath_.clear();
   password_.clear();
   document_->close();

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "page_size_preload.h"
 #include "page_text_reader.h"
 
 class QAction;
@@ -62,6 +63,8 @@ class PdfViewerWidget : public QWidget {
   QWidget* buildToolBar();
   void updateControls();
   void setZoom(double factor);
+  // Gives the view the open document, whose page sizes are then cheap to read.
+  void showLaidOut();
 
   QPdfDocument* document_;
   QPdfView* view_;
@@ -72,6 +75,7 @@ class PdfViewerWidget : public QWidget {
   QString filePath_;
   QString password_;  // for the page-text reader, which opens the file itself
   PageTextReader textReader_;
+  PageSizePreload pageSizes_;
   QString lastFolder_;
 };
 
