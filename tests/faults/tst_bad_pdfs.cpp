@@ -230,8 +230,9 @@ void BadPdfsTest::pageWithoutTextLayer() {
   QVERIFY(WriteImageOnlyPdf(path));
   QVERIFY(sdk_->OpenFile(path));
   QCOMPARE(sdk_->pageCount(), 1);
-  QCOMPARE(sdk_->pageText(0), QString());
-  QCOMPARE(checkConsistent(path, true), QString());
+  // No text layer, but pixels that show words: they are recognised.
+  QCOMPARE(sdk_->pageText(0), QStringLiteral("only pixels here"));
+  QCOMPARE(checkConsistent(path, true), QStringLiteral("only pixels here"));
 }
 
 void BadPdfsTest::encrypted_data() {

@@ -111,7 +111,8 @@ for elf in "${elves[@]}"; do
     needed_packages[$lib]=$owner
   done < <(
     for lib in $(readelf -d "$elf" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
-      echo "$lib $(ldd "$elf" | awk -v l="$lib" '$1 == l && $3 ~ /^\// { print $3 }')"
+      # The dynamic loader (needed for thread-local storage) is listed by its path.
+      echo "$lib $(ldd "$elf" | awk -v l="$lib" '$1 == l && $3 ~ /^\// { print $3 } $1 ~ ("/" l "$") { print $1 }')"
     done)
 done
 for lib in "${!needed_packages[@]}"; do

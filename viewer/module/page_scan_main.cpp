@@ -48,7 +48,7 @@ int Recognise(const QString& path, const QByteArray& password, int page) {
   if (!reader.isReady()) WriteNotice(MissingOcrDataMessage(reader.missingPackages()));
   const QString text =
       reader.canRead() ? reader.read(RenderPage(*document, page, kRecognitionDpi), kRecognitionDpi) : QString();
-  WritePage(page, RepairPageText(text));
+  WritePage(page, RepairPageText(WithoutPageEnd(text)));
   return 0;
 }
 

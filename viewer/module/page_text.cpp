@@ -102,6 +102,11 @@ QString RepairPageText(const QString& text) {
   return text::UnifyCjkRadicals(out.normalized(QString::NormalizationForm_C));
 }
 
+QString WithoutPageEnd(QString text) {
+  while (!text.isEmpty() && (text.back() == u'\f' || text.back() == u'\n' || text.back() == u'\r')) text.chop(1);
+  return text;
+}
+
 QString PreparedPageText(const QString& engineText) { return RepairPageText(WithCrLfBreaks(engineText)); }
 
 }  // namespace viewer::module

@@ -15,6 +15,11 @@ QString WithCrLfBreaks(const QString& text);
 // text is composed (NFC); Kangxi radicals become ideographs.
 QString RepairPageText(const QString& text);
 
+// Without the line breaks and form feeds that close a page: pages are joined
+// by their reader, and a blank line there would end a paragraph that goes on
+// over the page.
+QString WithoutPageEnd(QString text);
+
 // Both of the above: what every engine's page text goes through.
 QString PreparedPageText(const QString& engineText);
 

@@ -70,12 +70,9 @@ QString PopplerPages::pageText(int index) const {
   const std::unique_ptr<poppler::page> page(document_->create_page(index));
   if (!page) return {};
   // Reading order, as pdftotext gives it: columns are read one after the other.
-  QString text = FromPoppler(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
-  // The engine closes a page with blank lines and a form feed; pages are
-  // joined by their reader, and a blank line there would end a paragraph
-  // that goes on over the page.
-  while (!text.isEmpty() && (text.back() == u'\f' || text.back() == u'\n' || text.back() == u'\r')) text.chop(1);
-  return PreparedPageText(text);
+  // The engine closes a page with blank lines and a form feed.
+  return PreparedPageText(
+      WithoutPageEnd(FromPoppler(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout))));
 }
 
 std::unique_ptr<poppler::page> PopplerPages::page(int index) const {
