@@ -136,13 +136,19 @@ int TranslateWhole(webtest::FakeServices& services, const QString& programFolder
   return 0;
 }
 
+// The viewer registered and the fakes started, their addresses exported.
+bool PrepareWindowParts(webtest::FakeServices& services) {
+  const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
+  if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return false;
+  if (!services.start()) return false;
+  services.exportRoots();
+  return true;
+}
+
 // One document, measured in this process: prints "<to input ms> <gap ms>" (medians).
 int MeasureRow(const QString& path, int runs) {
-  const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-  if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return 1;
   webtest::FakeServices services;
-  if (!services.start()) return 1;
-  services.exportRoots();
+  if (!PrepareWindowParts(services)) return 1;
   QTemporaryDir dir;
   const QString programFolder = dir.path() + QStringLiteral("/");
   QList<qint64> toInput, gaps;
@@ -209,11 +215,8 @@ int main(int argc, char** argv) {
   qputenv("QUORVEL_AUTOMATION", "1");
   if (!row.isEmpty()) return MeasureRow(row, runs);
   if (!whole.isEmpty()) {
-    const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return 1;
     webtest::FakeServices services;
-    if (!services.start()) return 1;
-    services.exportRoots();
+    if (!PrepareWindowParts(services)) return 1;
     QTemporaryDir dir;
     return TranslateWhole(services, dir.path() + QStringLiteral("/"), whole);
   }
