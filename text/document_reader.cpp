@@ -104,7 +104,7 @@ DocumentLoadResult LoadPlainText(const QString& path, const QByteArray& bytes,
   decoded.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   decoded.text.replace(u'\r', u'\n');
   into.setPlainText(WithLinesGrouped(decoded.text));
-  return DocumentLoadResult{true, QString()};
+  return DocumentLoadResult{true, QString(), true};
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace text {
 struct DocumentLoadResult {
   bool ok = false;
   QString error;
+  bool plain = false;  // read as plain text: the document holds no formatting
 };
 
 // Larger files are refused rather than read into memory.

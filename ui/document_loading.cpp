@@ -23,6 +23,7 @@ struct Handover {
   std::unique_ptr<QTextDocument> document;
   QString plainText;
   QString error;
+  bool plain = false;
   bool done = false;
 };
 
@@ -47,6 +48,7 @@ DocumentLoading::Loaded DocumentLoading::load(const QString& path, const QFont& 
       if (result.ok) handover->document = std::move(document);
       handover->plainText = plainText;
       handover->error = result.error;
+      handover->plain = result.plain;
       handover->done = true;
     }
   });
@@ -67,7 +69,16 @@ DocumentLoading::Loaded DocumentLoading::load(const QString& path, const QFont& 
   if (stopped_) throw web::Cancelled();
   const std::lock_guard lock(handover->mutex);
   if (!handover->document && error) *error = handover->error;
-  return {std::move(handover->document), std::move(handover->plainText)};
+  return {std::move(handover->document), std::move(handover->plainText), handover->plain};
+}
+
+void DocumentLoading::yieldOnce() {
+  if (stopped_) throw web::Cancelled();
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, &QEventLoop::quit);
+  connect(this, &DocumentLoading::stopRequested, &loop, &QEventLoop::quit);
+  loop.exec();
+  if (stopped_) throw web::Cancelled();
 }
 
 void DocumentLoading::stop() {

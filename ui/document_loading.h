@@ -23,12 +23,16 @@ class DocumentLoading : public QObject {
   struct Loaded {
     std::unique_ptr<QTextDocument> document;  // null when the file cannot be read
     QString plainText;                         // the document's text, CR LF between lines
+    bool plain = false;                        // a plain-text file: no formatting to keep
   };
   // The document read from `path` in `font`, living on this object's thread,
   // with its text (made in the worker too: for a large file that takes a
   // while). *error is set (a Chinese message) when the file cannot be read.
   // Throws web::Cancelled once stop() was called.
   Loaded load(const QString& path, const QFont& font, QString* error);
+  // Lets the event loop run once (posted events, repaints, input).
+  // Throws web::Cancelled once stop() was called.
+  void yieldOnce();
   // The window is closing.
   void stop();
 

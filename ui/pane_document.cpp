@@ -7,6 +7,7 @@
 
 #include "text/document_reader.h"
 #include "ui/document_loading.h"
+#include "ui/pane_filling.h"
 
 namespace ui {
 
@@ -16,11 +17,14 @@ bool LoadIntoPane(QTextEdit& pane, DocumentLoading& loading, const QString& path
   std::unique_ptr<QTextDocument>& loaded = result.document;
   if (!loaded) return false;
   if (plainText) *plainText = std::move(result.plainText);
-  // Taken over whole: copying a large document into the pane's own would
-  // hold the window up for seconds. The pane deletes its old document, a
-  // child of its own, and owns the new one.
+  if (result.plain) {
+    FillPaneInSlices(pane, *loaded, [&loading] { loading.yieldOnce(); });
+    return true;
+  }
+  // Taken over whole: copying a large formatted document into the pane's
+  // own would hold the window up for seconds.
   loaded->setParent(&pane);
-  pane.setDocument(loaded.release());
+  ReplacePaneDocument(pane, loaded.release());
   pane.moveCursor(QTextCursor::Start);
   return true;
 }
