@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -18,6 +19,7 @@
 #include "hostile_pdfs.h"
 #include "scanned_pages.h"
 #include "fake_services.h"
+#include "text/document_reader.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
@@ -187,6 +189,37 @@ class WindowFaultsTest : public QObject {
     QVERIFY(paints > paintsBefore);
     QCOMPARE(services_.events(1, QStringLiteral("input")).size(), 0);
     QCOMPARE(services_.events(1, QStringLiteral("load")).size(), 0);
+  }
+
+  // A TXT of 500000 short lines lays out taller than QTextEdit's step-wise
+  // layout can finish (about 2^23 pixels): the drop reaches the service, the
+  // pane holds the whole text laid out to its end, and a new window width
+  // leaves the window live (before, a drop or a resize held it for good).
+  void tallTextDocumentLeavesTheWindowLive() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QStringList lines;
+    for (int i = 0; i < 500000; ++i) lines.append(QStringLiteral("l%1").arg(i % 10));
+    file.write(lines.join(u'\n').toLatin1() + '\n');
+    file.close();
+    auto window = makeWindow();
+    window->openFiles({path});
+    QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("input")).size(), 1, 60000);
+    auto* pane = window->findChild<QTextEdit*>(QStringLiteral("redt1"));
+    QCOMPARE(text::DocumentPlainText(*pane->document()), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    QTRY_VERIFY2_WITH_TIMEOUT(pane->verticalScrollBar()->maximum() > (1 << 23),
+                              qPrintable(QString::number(pane->verticalScrollBar()->maximum())), 20000);
+    window->resize(window->width() - 120, window->height());
+    int paints = 0;
+    PaintCounter counter(window.get(), &paints);
+    for (int i = 0; i < 5; ++i) {
+      window->update();
+      QTest::qWait(100);
+    }
+    QVERIFY(paints >= 3);
+    QVERIFY(pane->verticalScrollBar()->maximum() > (1 << 23));
   }
 
   void collectorOnAnEndedRendererGivesUpAtOnce() {
