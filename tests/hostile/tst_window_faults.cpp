@@ -148,7 +148,7 @@ class WindowFaultsTest : public QObject {
     QTest::newRow("PDF") << "pdf" << 1500 << QStringLiteral("正在读取第 11/11 页");
     QTest::newRow("TXT") << "txt" << 300 << QStringLiteral("正在读取文件… 60.0 MB");
     // A scanned page takes seconds of recognition.
-    QTest::newRow("scanned PDF") << "scan" << 1500 << QStringLiteral("正在识别第 2/2 页 (OCR)");
+    QTest::newRow("scanned PDF") << "scan" << 300 << QStringLiteral("正在识别第 2/2 页 (OCR)");
   }
 
   void closeWhileADocumentIsReadEndsTheDrop() {
@@ -174,14 +174,23 @@ class WindowFaultsTest : public QObject {
     PaintCounter counter(window.get(), &paints);
     QString statusWhileReading;
     bool closed = false;
-    QTimer::singleShot(closeAfterMs, window.get(), [&] {
+    // From closeAfterMs on, the close comes as soon as the status shows the
+    // reading: a quick machine may finish a recognition within a fixed wait.
+    QElapsedTimer sinceDrop;
+    QTimer look;
+    connect(&look, &QTimer::timeout, window.get(), [&] {
       statusWhileReading = window->findChild<QStatusBar*>()->findChild<QLabel*>()->text();
+      if (sinceDrop.elapsed() < closeAfterMs || (!statusWhileReading.startsWith(status) && sinceDrop.elapsed() < 20000))
+        return;
+      look.stop();
       window->update();
       QTimer::singleShot(200, window.get(), [&] {
         window->openFiles({slow});  // refused: a document is being read
         closed = window->close();
       });
     });
+    sinceDrop.start();
+    look.start(10);
     const int paintsBefore = paints;
     window->openFiles({slow});
     QVERIFY(closed);
