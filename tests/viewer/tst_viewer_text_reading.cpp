@@ -18,6 +18,37 @@ namespace {
 using State = viewer::TFoxitReaderSDK::PageTextState;
 const QString kViewerClass = QLatin1String(viewer::kClassId);
 
+// The process ids of this process's children whose name starts with `name`.
+QList<qint64> ChildrenNamed(const QString& name) {
+  QList<qint64> found;
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile children(tasks.filePath(task + QStringLiteral("/children")));
+    if (!children.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& pid : children.readAll().split(' ')) {
+      QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+      if (!pid.trimmed().isEmpty() && comm.open(QIODevice::ReadOnly) && QString::fromLatin1(comm.readAll()).startsWith(name))
+        found.append(pid.trimmed().toLongLong());
+    }
+  }
+  return found;
+}
+
+// The nice value of every thread of process `pid` (field 19 of its stat).
+QList<int> ThreadNiceValues(qint64 pid) {
+  QList<int> values;
+  const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which ends at the last ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 16) values.append(fields.at(16).toInt());
+  }
+  return values;
+}
+
 }  // namespace
 
 class TestTextReading : public QObject {
@@ -34,6 +65,7 @@ class TestTextReading : public QObject {
   void newDocumentStopsTheReading();
   void nothingOpenNothingRead();
   void pageTextComesRepaired();
+  void readerYieldsOnceItsPagesAreIn();
 
  private:
   // Waits for the reading to end; its reason.
@@ -145,6 +177,30 @@ void TestTextReading::newDocumentStopsTheReading() {
   QCOMPARE(sdk_->PageTextIfRead(0).kind, State::Pending);
   QCOMPARE(waitForEnd(30000), QStringLiteral("done"));
   QCOMPARE(sdk_->PageTextIfRead(0).text, QStringLiteral("Quick page"));
+}
+
+// The reader has the cores while the window waits for a page; once the page
+// is in and no other is asked for, it reads on below the window, which then
+// loads the translator's page.
+void TestTextReading::readerYieldsOnceItsPagesAreIn() {
+#ifdef Q_OS_LINUX
+  const QString path = work_.filePath(QStringLiteral("quick-then-slow.pdf"));
+  QVERIFY(testsupport::WriteSlowPageDocument(path, 3, 5000000));
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(sdk_->StartTextReading());
+  const QList<qint64> readers = ChildrenNamed(QStringLiteral("quorvel-pagetex"));
+  QCOMPARE(readers.size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(sdk_->PageTextIfRead(0).kind, State::Read, 20000);
+  // The slow page is still being read: nobody waits for it.
+  QTest::qWait(500);
+  const QList<int> nice = ThreadNiceValues(readers.first());
+  QVERIFY(!nice.isEmpty());
+  QCOMPARE(nice, QList<int>(nice.size(), 10));
+  QCOMPARE(waitForEnd(60000), QStringLiteral("done"));
+  QCOMPARE(sdk_->PageTextIfRead(3).kind, State::Read);
+#else
+  QSKIP("reads thread priorities from /proc");
+#endif
 }
 
 void TestTextReading::nothingOpenNothingRead() {

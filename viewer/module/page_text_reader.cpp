@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
+#include "background_priority.h"
 #include "own_module_path.h"
 #include "page_text_protocol.h"
 
@@ -16,7 +18,14 @@ QString PageTextReaderProgram() {
   return QFileInfo(OwnModulePath()).dir().filePath(name);
 }
 
+// How long the window may go without asking for a page before the reader
+// counts as unwaited for: pages asked for one after another come closer.
+constexpr int kUnwaitedAfterMs = 50;
+
 PageTextReader::PageTextReader(QObject* parent) : QObject(parent) {
+  backgroundSoon_.setSingleShot(true);
+  backgroundSoon_.setInterval(kUnwaitedAfterMs);
+  connect(&backgroundSoon_, &QTimer::timeout, this, &PageTextReader::readOnInBackground);
   timeBudget_.setSingleShot(true);
   connect(&timeBudget_, &QTimer::timeout, this, [this] { finish(End::TimeBudget); });
   connect(&process_, &QProcess::readyReadStandardOutput, this, &PageTextReader::takeOutput);
@@ -42,6 +51,8 @@ void PageTextReader::start(const QString& path, const QString& password) {
   buffer_.clear();
   pageCount_ = -1;
   recognisingPage_ = -1;
+  awaited_ = -1;
+  backgroundSoon_.stop();
   end_ = End::Running;
   started_ = true;
   process_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -72,7 +83,18 @@ std::optional<QString> PageTextReader::page(int index) const {
   return pages_.at(index);
 }
 
+void PageTextReader::awaitPage(int index) {
+  if (index < pagesRead() || end_ != End::Running) return;
+  awaited_ = std::max(awaited_, index);
+  backgroundSoon_.stop();
+}
+
+void PageTextReader::readOnInBackground() {
+  if (awaited_ < 0 && end_ == End::Running) LowerProcessPriority(process_.processId());
+}
+
 std::optional<QString> PageTextReader::waitForPage(int index) {
+  awaitPage(index);
   while (index >= pagesRead() && end_ == End::Running) {
     const int left = timeBudget_.remainingTime();
     if (left <= 0 || !process_.waitForReadyRead(left)) {
@@ -97,6 +119,10 @@ void PageTextReader::takeOutput() {
   if (pagesRead() != pagesBefore || recognisingPage_ != recognisingBefore || notices_.size() != noticesBefore) {
     // Each page or recognition started shows the file is still being read.
     if (end_ == End::Running) timeBudget_.start(kTimeBudgetMs);
+    if (awaited_ >= 0 && pagesRead() > awaited_) {
+      awaited_ = -1;
+      backgroundSoon_.start();
+    }
     emit progressed();
   }
 }

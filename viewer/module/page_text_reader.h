@@ -39,6 +39,11 @@ class PageTextReader : public QObject {
   std::optional<QString> page(int index) const;
   // Waits, without the event loop, until the page is read or reading ended.
   std::optional<QString> waitForPage(int index);
+  // Someone waits for this page. The reader has its full share of the cores
+  // while a page is waited for; once the pages waited for are in and no
+  // other is asked for, it reads on in the background, so that the window
+  // and the translator's page, which come next, are not slowed by it.
+  void awaitPage(int index);
   // The page being recognised as a scanned page, or -1.
   int recognisingPage() const { return recognisingPage_; }
   // Messages for the user that reading brought, oldest first.
@@ -53,9 +58,12 @@ class PageTextReader : public QObject {
   // Parses one complete record at the start of buffer_; false when incomplete.
   bool takeRecord();
   void finish(End end);
+  void readOnInBackground();
 
   QProcess process_;
   QTimer timeBudget_;
+  QTimer backgroundSoon_;
+  int awaited_ = -1;  // the furthest page waited for and not yet read
   QByteArray buffer_;
   QStringList pages_;
   QStringList notices_;

@@ -110,10 +110,11 @@ DispatchResult PdfViewerControl::startReading(const QVariantList& args) {
 
 // (page index) -> {"state", "text", "end"}: the text once read, "pending"
 // while it is to come, "ended" when reading stopped before that page.
-DispatchResult PdfViewerControl::pageTextIfRead(const QVariantList& args) const {
+DispatchResult PdfViewerControl::pageTextIfRead(const QVariantList& args) {
   if (const QString e = CountError(args, 1, 1); !e.isEmpty()) return Failed(e);
   const auto index = AsInt(args.at(0));
   if (!index) return Failed(QStringLiteral("参数类型错误：页码须为整数"));
+  awaitPageText(*index);
   const PageTextReader& reader = textReader();
   QVariantMap answer{{QStringLiteral("end"), EndName(reader.end())},
                      {QStringLiteral("recognising"), reader.recognisingPage() == *index},

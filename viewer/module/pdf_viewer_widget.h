@@ -42,6 +42,7 @@ class PdfViewerWidget : public QWidget {
   // that was stopped or failed, it starts anew.
   bool startTextReading();
   const PageTextReader& textReader() const { return textReader_; }
+  void awaitPageText(int pageIndex) { textReader_.awaitPage(pageIndex); }
 
  public slots:
   // The open button: asks for a file and opens it as the user's choice.
