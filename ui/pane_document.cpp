@@ -29,11 +29,4 @@ bool LoadIntoPane(QTextEdit& pane, DocumentLoading& loading, const QString& path
   return true;
 }
 
-void SetPanePlainText(QTextEdit& pane, const QString& text) {
-  // The document keeps paragraphs, not line-end characters.
-  QString paragraphs = text;
-  paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  pane.setPlainText(paragraphs);
-}
-
 }  // namespace ui

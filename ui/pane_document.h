@@ -14,7 +14,5 @@ class DocumentLoading;
 // *plainText gets the loaded text, CR LF between lines.
 bool LoadIntoPane(QTextEdit& pane, DocumentLoading& loading, const QString& path, QString* plainText,
                   QString* error);
-// Replaces the pane's content by plain text whose lines end in CR LF.
-void SetPanePlainText(QTextEdit& pane, const QString& text);
 
 }  // namespace ui

@@ -2,43 +2,75 @@
 
 #include <QFontMetricsF>
 #include <QPointer>
-#include <QScrollBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
 namespace {
 
-// The next slice's text from `block` on, each paragraph but the document's
-// first led by '\n' (a new paragraph when inserted); `block` is left at the
-// first block not taken.
-QString TakeSlice(QTextBlock& block) {
-  QString slice;
-  int lines = 0;
-  while (block.isValid() && lines < kPaneSliceLines && slice.size() < kPaneSliceCharacters) {
-    const QString text = block.text();
-    if (block.previous().isValid()) slice.append(u'\n');
-    slice.append(text);
-    lines += 1 + int(text.count(QChar::LineSeparator));
-    block = block.next();
-  }
-  return slice;
+// The next slice of text to append, each paragraph but the document's first
+// led by '\n' (a new paragraph when inserted); nothing once all is given.
+using NextSlice = std::function<std::optional<QString>()>;
+
+// Slices of a document's blocks.
+NextSlice SlicesOf(const QTextDocument& source) {
+  return [block = source.begin()]() mutable -> std::optional<QString> {
+    if (!block.isValid()) return std::nullopt;
+    QString slice;
+    int lines = 0;
+    while (block.isValid() && lines < kPaneSliceLines && slice.size() < kPaneSliceCharacters) {
+      const QString text = block.text();
+      if (block.previous().isValid()) slice.append(u'\n');
+      slice.append(text);
+      lines += 1 + int(text.count(QChar::LineSeparator));
+      block = block.next();
+    }
+    return slice;
+  };
 }
 
-// Roughly how tall the pane would lay `source` out, in pixels: each block's
-// lines plus the extra lines its wrapping adds.
-double EstimatedHeight(const QTextDocument& source, int wrapWidth) {
-  const QFontMetricsF metrics(source.defaultFont());
+// Slices of a text whose paragraphs are separated by '\n': each slice after
+// the first starts at a '\n'.
+NextSlice SlicesOf(const QString& text) {
+  return [&text, from = qsizetype(0), done = false]() mutable -> std::optional<QString> {
+    if (done) return std::nullopt;
+    qsizetype end = from;
+    for (int lines = 1;; ++lines) {
+      const qsizetype separator = text.indexOf(u'\n', end + 1);
+      if (separator < 0) {
+        end = text.size();
+        break;
+      }
+      end = separator;
+      if (lines >= kPaneSliceLines || end - from >= kPaneSliceCharacters) break;
+    }
+    QString slice = text.mid(from, end - from);
+    done = end >= text.size();
+    from = end;
+    return slice;
+  };
+}
+
+// Roughly how tall the pane would lay a text out, in pixels: its lines plus
+// the extra lines its wrapping adds.
+double EstimatedHeight(const QFont& font, qsizetype lines, qsizetype characters, int wrapWidth) {
+  const QFontMetricsF metrics(font);
   const double charactersPerLine = std::max(1.0, wrapWidth / std::max(1.0, metrics.averageCharWidth()));
-  double lines = source.characterCount() / charactersPerLine;
+  return (double(lines) + double(characters) / charactersPerLine) * metrics.lineSpacing();
+}
+
+qsizetype LineCount(const QTextDocument& source) {
+  qsizetype lines = 0;
   for (QTextBlock block = source.begin(); block.isValid(); block = block.next())
     lines += 1 + block.text().count(QChar::LineSeparator);
-  return lines * metrics.lineSpacing();
+  return lines;
 }
 
 // The pane's text width: its viewport's, worked out from the pane's own size
@@ -47,6 +79,40 @@ int WrapWidth(const QTextEdit& pane) {
   const QScrollBar* bar = pane.verticalScrollBar();
   const int barWidth = pane.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : bar->sizeHint().width();
   return std::max(100, pane.contentsRect().width() - barWidth);
+}
+
+void Fill(QTextEdit& pane, const QFont& font, qsizetype lines, qsizetype characters, const NextSlice& nextSlice,
+          const std::function<void()>& betweenSlices) {
+  auto* created = new QTextDocument(&pane);
+  const QPointer<QTextDocument> document = created;
+  document->setDefaultFont(font);
+  // Nothing to undo in a document just opened.
+  document->setUndoRedoEnabled(false);
+  ReplacePaneDocument(pane, created);
+  // Laid out again step by step, as a new width makes QTextEdit do, a
+  // document past about 2^23 pixels never finishes and holds the window for
+  // good; laid out as it arrives it is fine. So a tall document keeps the
+  // width it was filled at, whatever the window's size does later.
+  const int wrapWidth = WrapWidth(pane);
+  if (EstimatedHeight(font, lines, characters, wrapWidth) > kTallPanePixels) {
+    pane.setLineWrapMode(QTextEdit::FixedPixelWidth);
+    pane.setLineWrapColumnOrWidth(wrapWidth);
+  }
+  // Keystrokes meanwhile would land among the slices.
+  const auto restoreReadOnly = qScopeGuard([&pane, wasReadOnly = pane.isReadOnly()] { pane.setReadOnly(wasReadOnly); });
+  pane.setReadOnly(true);
+  QTextCursor end(created);
+  for (std::optional<QString> slice = nextSlice(); slice;) {
+    end.movePosition(QTextCursor::End);
+    end.insertText(*slice);
+    slice = nextSlice();
+    if (!slice) break;
+    betweenSlices();
+    // Another document took the pane meanwhile: this one is gone or unseen.
+    if (!document || pane.document() != document) return;
+  }
+  document->setUndoRedoEnabled(true);
+  pane.moveCursor(QTextCursor::Start);
 }
 
 }  // namespace
@@ -61,31 +127,15 @@ void ReplacePaneDocument(QTextEdit& pane, QTextDocument* document) {
 }
 
 void FillPaneInSlices(QTextEdit& pane, const QTextDocument& source, const std::function<void()>& betweenSlices) {
-  auto* document = new QTextDocument(&pane);
-  document->setDefaultFont(source.defaultFont());
-  // Nothing to undo in a document just opened.
-  document->setUndoRedoEnabled(false);
-  ReplacePaneDocument(pane, document);
-  // Laid out again step by step, as a new width makes QTextEdit do, a
-  // document past about 2^23 pixels never finishes and holds the window for
-  // good; laid out as it arrives it is fine. So a tall document keeps the
-  // width it was filled at, whatever the window's size does later.
-  const int wrapWidth = WrapWidth(pane);
-  if (EstimatedHeight(source, wrapWidth) > kTallPanePixels) {
-    pane.setLineWrapMode(QTextEdit::FixedPixelWidth);
-    pane.setLineWrapColumnOrWidth(wrapWidth);
-  }
-  // Keystrokes meanwhile would land among the slices.
-  const auto restoreReadOnly = qScopeGuard([&pane, wasReadOnly = pane.isReadOnly()] { pane.setReadOnly(wasReadOnly); });
-  pane.setReadOnly(true);
-  QTextCursor end(document);
-  for (QTextBlock block = source.begin(); block.isValid();) {
-    end.movePosition(QTextCursor::End);
-    end.insertText(TakeSlice(block));
-    if (block.isValid()) betweenSlices();
-  }
-  document->setUndoRedoEnabled(true);
-  pane.moveCursor(QTextCursor::Start);
+  Fill(pane, source.defaultFont(), LineCount(source), source.characterCount(), SlicesOf(source), betweenSlices);
+}
+
+void FillPaneWithText(QTextEdit& pane, const QString& text, const std::function<void()>& betweenSlices) {
+  // The document keeps paragraphs, not line-end characters.
+  QString paragraphs = text;
+  paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  Fill(pane, pane.document()->defaultFont(), paragraphs.count(u'\n') + 1, paragraphs.size(), SlicesOf(paragraphs),
+       betweenSlices);
 }
 
 }  // namespace ui

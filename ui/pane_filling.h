@@ -1,6 +1,7 @@
 #pragma once
 // Filling the pane with a long plain-text document a slice at a time.
 
+#include <QString>
 #include <functional>
 
 class QTextDocument;
@@ -27,5 +28,8 @@ inline constexpr double kTallPanePixels = 4'000'000;
 void ReplacePaneDocument(QTextEdit& pane, QTextDocument* document);
 
 void FillPaneInSlices(QTextEdit& pane, const QTextDocument& source, const std::function<void()>& betweenSlices);
+
+// The same for plain text whose lines end in CR LF (or LF).
+void FillPaneWithText(QTextEdit& pane, const QString& text, const std::function<void()>& betweenSlices);
 
 }  // namespace ui

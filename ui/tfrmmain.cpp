@@ -24,11 +24,13 @@
 #include "ui/drop_overlay.h"
 #include "ui/file_drops.h"
 #include "ui/pane_document.h"
+#include "ui/pane_filling.h"
 #include "ui/document_loading.h"
 #include "ui/pdf_text_reading.h"
 #include "ui/work_status.h"
 #include "ui/result_editor.h"
 #include "viewer/viewer.h"
+#include "web/page_driver.h"
 #include "web/web.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
@@ -175,7 +177,11 @@ void Tfrmmain::N20Click() { redt1->clear(); }
 void Tfrmmain::N16Click() {
   const QString current = paneText();
   if (text::IsBlank(current)) return;
-  SetPanePlainText(*redt1, text::ReflowText(current));
+  try {
+    FillPaneWithText(*redt1, text::ReflowText(current), [this] { documentLoading_->yieldOnce(); });
+  } catch (const web::Cancelled&) {
+    // The window is closing.
+  }
 }
 
 // --- whole document -------------------------------------------------------------

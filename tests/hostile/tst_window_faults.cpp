@@ -20,6 +20,7 @@
 #include "scanned_pages.h"
 #include "fake_services.h"
 #include "text/document_reader.h"
+#include "text/text.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
@@ -229,6 +230,33 @@ class WindowFaultsTest : public QObject {
     }
     QVERIFY(paints >= 3);
     QVERIFY(pane->verticalScrollBar()->maximum() > (1 << 23));
+  }
+
+  // "整理断句" on such a document puts the re-flowed text back the same way:
+  // set whole, it was laid out step-wise and never finished.
+  void reflowOfATallDocumentLeavesTheWindowLive() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sentences.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 500000; ++i) file.write("Line " + QByteArray::number(i % 10) + ".\n");
+    file.close();
+    auto window = makeWindow();
+    window->openFiles({path});
+    QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("input")).size(), 1, 60000);
+    auto* pane = window->findChild<QTextEdit*>(QStringLiteral("redt1"));
+    const QString expected = text::ReflowText(text::DocumentPlainText(*pane->document()));
+    window->N16Click();
+    QCOMPARE(text::DocumentPlainText(*pane->document()), expected);
+    QTRY_VERIFY2_WITH_TIMEOUT(pane->verticalScrollBar()->maximum() > (1 << 23),
+                              qPrintable(QString::number(pane->verticalScrollBar()->maximum())), 20000);
+    int paints = 0;
+    PaintCounter counter(window.get(), &paints);
+    for (int i = 0; i < 5; ++i) {
+      window->update();
+      QTest::qWait(100);
+    }
+    QVERIFY(paints >= 3);
   }
 
   void collectorOnAnEndedRendererGivesUpAtOnce() {

@@ -17,6 +17,8 @@
 #include "app/viewer_registration.h"
 #include "tests/support/local_http_server.h"
 #include "text/text.h"
+#include "text/document_reader.h"
+#include "ui/pane_filling.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
@@ -59,6 +61,33 @@ class MainWindowTest : public QObject {
   }
 
  private slots:
+  // Text put into the pane a slice at a time reads back as it was given,
+  // across slice boundaries and at its ends.
+  void paneFilledInSlicesReadsBack_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("severalSlices");
+    QStringList many;
+    for (int i = 0; i < 10000; ++i) many.append(QStringLiteral("line %1").arg(i));
+    QTest::newRow("one line") << QStringLiteral("one line") << false;
+    QTest::newRow("empty lines at both ends") << QStringLiteral("\r\nmiddle\r\n") << false;
+    QTest::newRow("lines across slices") << many.join(QStringLiteral("\r\n")) << true;
+    QTest::newRow("a long paragraph, then lines")
+        << QString(100000, u'x') + QStringLiteral("\r\n") + many.join(QStringLiteral("\r\n")) << true;
+    QTest::newRow("ends in a line break") << many.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") << true;
+  }
+
+  void paneFilledInSlicesReadsBack() {
+    QFETCH(QString, text);
+    QFETCH(bool, severalSlices);
+    QTextEdit pane;
+    pane.setPlainText(QStringLiteral("old text"));
+    int turns = 0;
+    ui::FillPaneWithText(pane, text, [&turns] { ++turns; });
+    QCOMPARE(text::DocumentPlainText(*pane.document()), text);
+    QCOMPARE(turns > 0, severalSlices);
+    QVERIFY(!pane.isReadOnly());
+  }
+
   void initTestCase() {
     const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
     QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
