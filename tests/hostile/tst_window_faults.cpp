@@ -60,6 +60,18 @@ class PaintCounter : public QObject {
   int* paints_;
 };
 
+// Asks the window to repaint five times over half a second; the paints that
+// came (none from a window held up).
+int PaintsOverHalfASecond(QWidget* window) {
+  int paints = 0;
+  PaintCounter counter(window, &paints);
+  for (int i = 0; i < 5; ++i) {
+    window->update();
+    QTest::qWait(100);
+  }
+  return paints;
+}
+
 constexpr int kPageTimeoutMs = 12000;
 const QString kPaneText = QStringLiteral("hello world, good morning.");
 const QString kTranslated = QStringLiteral("你好 WORLD, 好 MORNING.");
@@ -222,13 +234,7 @@ class WindowFaultsTest : public QObject {
     QTRY_VERIFY2_WITH_TIMEOUT(pane->verticalScrollBar()->maximum() > (1 << 23),
                               qPrintable(QString::number(pane->verticalScrollBar()->maximum())), 20000);
     window->resize(window->width() - 120, window->height());
-    int paints = 0;
-    PaintCounter counter(window.get(), &paints);
-    for (int i = 0; i < 5; ++i) {
-      window->update();
-      QTest::qWait(100);
-    }
-    QVERIFY(paints >= 3);
+    QVERIFY(PaintsOverHalfASecond(window.get()) >= 3);
     QVERIFY(pane->verticalScrollBar()->maximum() > (1 << 23));
   }
 
@@ -250,13 +256,7 @@ class WindowFaultsTest : public QObject {
     QCOMPARE(text::DocumentPlainText(*pane->document()), expected);
     QTRY_VERIFY2_WITH_TIMEOUT(pane->verticalScrollBar()->maximum() > (1 << 23),
                               qPrintable(QString::number(pane->verticalScrollBar()->maximum())), 20000);
-    int paints = 0;
-    PaintCounter counter(window.get(), &paints);
-    for (int i = 0; i < 5; ++i) {
-      window->update();
-      QTest::qWait(100);
-    }
-    QVERIFY(paints >= 3);
+    QVERIFY(PaintsOverHalfASecond(window.get()) >= 3);
   }
 
   void collectorOnAnEndedRendererGivesUpAtOnce() {
