@@ -15,18 +15,18 @@ inline constexpr int kPaneSliceCharacters = 64 * 1024;
 // A pane document estimated taller than this keeps a fixed wrap width.
 inline constexpr double kTallPanePixels = 4'000'000;
 
-// Gives the pane a document of its own holding `source`'s text, appended in
-// slices with `betweenSlices` called after each (it runs the event loop and
-// throws to stop). QTextEdit lays a document handed over whole out in steps
-// that grow with the document and stall for good once it is taller than
-// about 2^23 pixels; a slice at a time is laid out as it arrives.
-// `source` must hold plain text: character formats are not carried over.
-// A document too tall to be laid out again in steps keeps the wrap width the
-// pane had when it was filled.
 // Shows `document` (a child of the pane) in the pane, wrapped at the pane's
 // width; the document it showed before goes if it too was the pane's child.
 void ReplacePaneDocument(QTextEdit& pane, QTextDocument* document);
 
+// Gives the pane a document of its own holding `source`'s text, appended in
+// slices with `betweenSlices` called after each (it runs the event loop and
+// throws to stop). QTextEdit lays a document handed over whole out in steps
+// that grow with the document and stall for good once it is taller than
+// about 2^23 pixels; a slice at a time is laid out as it arrives. `source`
+// must hold plain text: character formats are not carried over. A document
+// too tall to be laid out again in steps keeps the wrap width the pane had
+// when it was filled.
 void FillPaneInSlices(QTextEdit& pane, const QTextDocument& source, const std::function<void()>& betweenSlices);
 
 // The same for plain text whose lines end in CR LF (or LF).
