@@ -90,8 +90,7 @@ int main(int argc, char** argv) {
   }
   QFile input;
   if (!input.open(stdin, QIODevice::ReadOnly)) return 2;
-  QByteArray password = input.readLine();
-  while (password.endsWith('\n') || password.endsWith('\r')) password.chop(1);
+  const QByteArray password = ReadPassword(input);
   const QString path = args.at(1);
   if (auto document = PopplerPages::open(path, password)) {
     if (const auto code = ReadWithPoppler(std::move(document), path, password, input)) return *code;

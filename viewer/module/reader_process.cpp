@@ -35,6 +35,10 @@ void EndWithParent() {
 QByteArray ReadPassword() {
   QFile input;
   if (!input.open(stdin, QIODevice::ReadOnly)) return {};
+  return ReadPassword(input);
+}
+
+QByteArray ReadPassword(QFile& input) {
   QByteArray password = input.readLine();
   while (password.endsWith('\n') || password.endsWith('\r')) password.chop(1);
   return password;

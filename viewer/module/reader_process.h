@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace viewer::module {
 
 // Address-space budget: a compressed page may unpack to gigabytes.
@@ -14,6 +16,8 @@ void LimitMemory();
 void EndWithParent();
 // The first line of standard input, without its line break.
 QByteArray ReadPassword();
+// The same from standard input already opened as `input`, which then reads on.
+QByteArray ReadPassword(QFile& input);
 
 void WriteRecord(const QByteArray& bytes);
 void WritePage(int page, const QString& text);
