@@ -188,8 +188,9 @@ void TestTextReading::readerYieldsOnceItsPagesAreIn() {
   QVERIFY(testsupport::WriteSlowPageDocument(path, 3, 5000000));
   QVERIFY(sdk_->OpenFile(path));
   QVERIFY(sdk_->StartTextReading());
-  const QList<qint64> readers = ChildrenNamed(QStringLiteral("quorvel-pagetex"));
-  QCOMPARE(readers.size(), 1);
+  // The child bears the reader's name once its program has started.
+  QList<qint64> readers;
+  QTRY_COMPARE_WITH_TIMEOUT((readers = ChildrenNamed(QStringLiteral("quorvel-pagetex"))).size(), 1, 10000);
   QTRY_COMPARE_WITH_TIMEOUT(sdk_->PageTextIfRead(0).kind, State::Read, 20000);
   // The slow page is still being read: nobody waits for it.
   QTest::qWait(500);

@@ -84,7 +84,12 @@ std::optional<QString> PageTextReader::page(int index) const {
 }
 
 void PageTextReader::awaitPage(int index) {
-  if (index < pagesRead() || end_ != End::Running) return;
+  if (end_ != End::Running) return;
+  if (index < pagesRead()) {
+    // Asked for and already there: the window may have all it needs.
+    if (awaited_ < 0) backgroundSoon_.start();
+    return;
+  }
   awaited_ = std::max(awaited_, index);
   backgroundSoon_.stop();
 }
