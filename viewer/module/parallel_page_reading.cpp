@@ -41,18 +41,26 @@ ParallelPageReading::~ParallelPageReading() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
+  changed_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
 
 void ParallelPageReading::read(std::unique_ptr<PopplerPages> document, int thread) {
+  if (thread > 0) {
+    // Poppler builds process-wide drawing state (colour profiles) on a page's
+    // first display, unguarded; two threads doing so at once corrupt the heap.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return engineReady_ || stopping_; });
+  }
   for (;;) {
     int page = 0;
     {
       const std::lock_guard lock(mutex_);
-      if (stopping_ || next_ >= pages_) return;
+      if (stopping_ || next_ >= pages_) break;
       page = next_++;
     }
     QString text = document->pageText(page);
+    if (thread == 0) markEngineReady();
     if (blankPageReader_ && IsBlankText(text)) {
       text = blankPageReader_(*document, page, thread, [this, page] {
         {
@@ -64,6 +72,16 @@ void ParallelPageReading::read(std::unique_ptr<PopplerPages> document, int threa
     }
     store(page, std::move(text));
   }
+  if (thread == 0) markEngineReady();
+}
+
+void ParallelPageReading::markEngineReady() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (engineReady_) return;
+    engineReady_ = true;
+  }
+  changed_.notify_all();
 }
 
 void ParallelPageReading::store(int page, QString text) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a document's pages on several threads, each with a document of its
-// own, and hands them over in page order. A page without text can be given
+// own, and hands them over in page order. The other threads begin once the
+// first has read a page. A page without text can be given
 // to a slower reader (recognition of a scanned page); the one waiting is told
 // when that starts, so that it can say so.
 
@@ -48,6 +49,8 @@ class ParallelPageReading {
  private:
   void read(std::unique_ptr<PopplerPages> document, int thread);
   void store(int page, QString text);
+  // The first thread has displayed a page: the others may begin.
+  void markEngineReady();
 
   const int pages_;
   BlankPageReader blankPageReader_;
@@ -55,6 +58,7 @@ class ParallelPageReading {
   std::condition_variable changed_;
   int next_ = 0;
   bool stopping_ = false;
+  bool engineReady_ = false;
   std::vector<QString> texts_;
   std::vector<char> ready_;
   std::vector<char> recognising_;
