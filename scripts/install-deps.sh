@@ -14,7 +14,7 @@ packages=(
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   qpdf clang libclang-rt-14-dev llvm
   openssl
-  libpoppler-cpp-dev poppler-data
+  libmimalloc-dev
 )
 
 missing=()

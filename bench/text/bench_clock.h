@@ -19,6 +19,7 @@ class BenchClock {
   enum class Counted {
     Self,      // this process
     Children,  // child processes that ended and were waited for meanwhile
+    ThisThread,
   };
 
   explicit BenchClock(Counted counted = Counted::Self) : counted_(counted) {
@@ -39,7 +40,7 @@ class BenchClock {
              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(counted_ == Counted::ThisThread ? CLOCK_THREAD_CPUTIME_ID : CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
   }
 

@@ -42,14 +42,17 @@ class TotalClock {
     const Elapsed self = self_.elapsed();
     return {self.wallMs, self.cpuMs + children_.elapsed().cpuMs};
   }
+  double readerCpuMs() const { return children_.elapsed().cpuMs; }
+  double windowThreadCpuMs() const { return windowThread_.elapsed().cpuMs; }
 
  private:
   BenchClock self_{BenchClock::Counted::Self};
   BenchClock children_{BenchClock::Counted::Children};
+  BenchClock windowThread_{BenchClock::Counted::ThisThread};
 };
 
 struct Samples {
-  QList<double> wall, cpu;
+  QList<double> wall, cpu, reader, windowThread;
   void add(const Elapsed& e) {
     wall.append(e.wallMs);
     cpu.append(e.cpuMs);
@@ -60,6 +63,8 @@ struct Samples {
   }
   double wallMs() const { return Median(wall); }
   double cpuMs() const { return Median(cpu); }
+  double readerMs() const { return Median(reader); }
+  double windowThreadMs() const { return Median(windowThread); }
 };
 
 // Child processes count in CPU time once reaped: the reader has ended when
@@ -86,6 +91,8 @@ QString RunOurs(viewer::TFoxitReaderSDK& sdk, const QString& path, Samples* samp
   const QString text = text::ExtractPdfText(sdk);
   WaitUntilChildrenReaped();
   samples->add(clock.elapsed());
+  samples->reader.append(clock.readerCpuMs());
+  samples->windowThread.append(clock.windowThreadCpuMs());
   return text;
 }
 
@@ -170,7 +177,11 @@ int main(int argc, char** argv) {
     const int pages = sdk.pageCount();
     out << QFileInfo(file).fileName() << ": " << pages << " pages\n";
     out << Line(QStringLiteral("ours"), ours, pages)
-        << QStringLiteral("    of which the view's opening of the file: %1 ms CPU\n").arg(opening.cpuMs(), 0, 'f', 0)
+        << QStringLiteral("    of which: the reader process %1 ms CPU, the window's thread %2 ms, other threads %3 ms\n")
+               .arg(ours.readerMs(), 0, 'f', 0)
+               .arg(ours.windowThreadMs(), 0, 'f', 0)
+               .arg(ours.cpuMs() - ours.readerMs() - ours.windowThreadMs(), 0, 'f', 0)
+        << QStringLiteral("    the view's opening of the file: %1 ms CPU\n").arg(opening.cpuMs(), 0, 'f', 0)
         << Line(QStringLiteral("pdftotext"), pdftotext, pages);
     if (!mutool.cpu.isEmpty()) out << Line(QStringLiteral("mutool"), mutool, pages);
     out << QStringLiteral("  ours / pdftotext: %1x by CPU time, %2x by wall-clock time\n")
