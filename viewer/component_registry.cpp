@@ -1,7 +1,10 @@
 #include "viewer/component_registry.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
+#include <optional>
 
 namespace viewer {
 namespace {
@@ -32,6 +35,28 @@ class RegistryStore {
   QSettings settings_;
 };
 
+// Qt 6.4 reads the file before it notes the file's size and time, and a later
+// write from the same process trusts that note. A write by another program
+// in between would leave this process a stale copy, merged into its next
+// write: the other program's entry would be lost. So writers take turns over
+// the whole read, change and write. (The Windows registry needs no file.)
+class RegistryWriteTurn {
+ public:
+  RegistryWriteTurn() {
+#ifndef Q_OS_WIN
+    const QString file = RegistryStore().settings().fileName();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    lock_.emplace(file + QStringLiteral(".writing"));
+    held_ = lock_->lock();
+#endif
+  }
+  bool held() const { return held_; }
+
+ private:
+  std::optional<QLockFile> lock_;
+  bool held_ = true;
+};
+
 QString ServerKey(const QString& classId) {
   return QStringLiteral("CLSID/%1/InprocServer32").arg(classId);
 }
@@ -50,6 +75,8 @@ bool RegisterComponent(const QString& classId, const QString& modulePath, QStrin
   if (modulePath.isEmpty() || !QDir::isAbsolutePath(modulePath)) {
     return Fail(error, QStringLiteral("控件文件路径不是绝对路径：%1").arg(modulePath));
   }
+  const RegistryWriteTurn turn;
+  if (!turn.held()) return Fail(error, QStringLiteral("无法写入组件注册表 %1").arg(RegistryLocation()));
   RegistryStore store;
   store.settings().setValue(ServerKey(classId), QDir::cleanPath(modulePath));
   if (!store.flush(error)) return false;
@@ -61,6 +88,8 @@ bool RegisterComponent(const QString& classId, const QString& modulePath, QStrin
 
 bool UnregisterComponent(const QString& classId, QString* error) {
   if (classId.trimmed().isEmpty()) return Fail(error, QStringLiteral("类标识为空"));
+  const RegistryWriteTurn turn;
+  if (!turn.held()) return Fail(error, QStringLiteral("无法写入组件注册表 %1").arg(RegistryLocation()));
   RegistryStore store;
   store.settings().remove(ClassKey(classId));
   return store.flush(error) && !store.settings().contains(ServerKey(classId));
