@@ -110,6 +110,9 @@ set(QUORVEL_DEB_DEPENDS
   "libgomp1"
   "tesseract-ocr-eng"
   "tesseract-ocr-chi-sim")
+# Libraries that only some builds link (see the folders that add them).
+get_property(quorvel_extra_deb_depends GLOBAL PROPERTY QUORVEL_EXTRA_DEB_DEPENDS)
+list(APPEND QUORVEL_DEB_DEPENDS ${quorvel_extra_deb_depends})
 list(JOIN QUORVEL_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
 set(CPACK_STRIP_FILES ON)
