@@ -105,6 +105,7 @@ set(QUORVEL_DEB_DEPENDS
   "libqt6svg6 (>= 6.4)"
   "fonts-noto-cjk"
   "libpoppler-cpp0v5 (>= 22.02)"
+  "libpoppler126"
   "poppler-data"
   "libtesseract5"
   "libgomp1"

@@ -10,7 +10,7 @@ packages=(
   fonts-noto-cjk fonts-liberation
   xvfb xauth imagemagick poppler-utils xdotool librsvg2-bin
   libbenchmark-dev
-  libpoppler-cpp-dev poppler-data
+  libpoppler-cpp-dev libpoppler-private-dev poppler-data
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   qpdf clang libclang-rt-14-dev llvm
   openssl

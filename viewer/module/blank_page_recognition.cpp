@@ -3,7 +3,7 @@
 #include <QProcess>
 
 #include "page_text_protocol.h"
-#include "poppler_pages.h"
+#include "poppler_text_document.h"
 #include "reader_process.h"
 
 namespace viewer::module {
@@ -28,7 +28,7 @@ bool TakeRecord(QByteArray& output, QByteArray* kind, QByteArray* text) {
 BlankPageRecognition::BlankPageRecognition(QString path, QByteArray password, Notice notice)
     : path_(std::move(path)), password_(std::move(password)), notice_(std::move(notice)) {}
 
-QString BlankPageRecognition::read(const PopplerPages& document, int page,
+QString BlankPageRecognition::read(PopplerTextDocument& document, int page,
                                    const std::function<void()>& recognising) {
   if (!document.showsSomething(page)) return {};
   recognising();

@@ -11,7 +11,7 @@
 
 namespace viewer::module {
 
-class PopplerPages;
+class PopplerTextDocument;
 
 class BlankPageRecognition {
  public:
@@ -21,7 +21,7 @@ class BlankPageRecognition {
   // The page's recognised text (CR LF lines, repaired like any page text);
   // empty for a page that shows nothing. `recognising` is called before the
   // slow part starts.
-  QString read(const PopplerPages& document, int page, const std::function<void()>& recognising);
+  QString read(PopplerTextDocument& document, int page, const std::function<void()>& recognising);
 
  private:
   const QString path_;

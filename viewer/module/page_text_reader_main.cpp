@@ -15,7 +15,7 @@
 #include "blank_page_recognition.h"
 #include "page_text_protocol.h"
 #include "parallel_page_reading.h"
-#include "poppler_pages.h"
+#include "poppler_text_document.h"
 #include "reader_process.h"
 
 namespace {
@@ -35,7 +35,7 @@ std::optional<int> ViewPageCount(QFile& input) {
 
 // Pages are read from the start; the records follow once the view's count
 // agrees with Poppler's. Nothing when it does not.
-std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerPages> document, const QString& path,
+std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerTextDocument> document, const QString& path,
                                    const QByteArray& password, QFile& input) {
   const int pages = document->pageCount();
   const int readable = qMin(pages, kPageBudget);
@@ -45,8 +45,8 @@ std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerPages> document, const
     std::unique_ptr<ParallelPageReading> reading;
     BlankPageRecognition recognition(path, password, [&](const QString& notice) { reading->postNotice(notice); });
     reading = std::make_unique<ParallelPageReading>(
-        std::move(document), [&](const PopplerPages& first) { return first.openAgain(password); }, readable,
-        threads, [&](PopplerPages& pages, int page, int, const std::function<void()>& recognising) {
+        std::move(document), [&](const PopplerTextDocument& first) { return first.openAgain(password); }, readable,
+        threads, [&](PopplerTextDocument& pages, int page, int, const std::function<void()>& recognising) {
           return recognition.read(pages, page, recognising);
         });
     reading->start();
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   if (!input.open(stdin, QIODevice::ReadOnly)) return 2;
   const QByteArray password = ReadPassword(input);
   const QString path = args.at(1);
-  if (auto document = PopplerPages::open(path, password)) {
+  const PopplerTextEngine engine;
+  if (auto document = PopplerTextDocument::open(path, password)) {
     if (const auto code = ReadWithPoppler(std::move(document), path, password, input)) return *code;
     input.close();  // the view's count was taken
   }

@@ -15,7 +15,7 @@ bool IsBlankText(QStringView text) {
 
 }  // namespace
 
-ParallelPageReading::ParallelPageReading(std::unique_ptr<PopplerPages> first, const OpenDocument& open, int pages,
+ParallelPageReading::ParallelPageReading(std::unique_ptr<PopplerTextDocument> first, const OpenDocument& open, int pages,
                                          int threads, BlankPageReader blankPageReader)
     : pages_(pages),
       blankPageReader_(std::move(blankPageReader)),
@@ -45,7 +45,7 @@ ParallelPageReading::~ParallelPageReading() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void ParallelPageReading::read(std::unique_ptr<PopplerPages> document, int thread) {
+void ParallelPageReading::read(std::unique_ptr<PopplerTextDocument> document, int thread) {
   if (thread > 0) {
     // Poppler builds process-wide drawing state (colour profiles) on a page's
     // first display, unguarded; two threads doing so at once corrupt the heap.

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "poppler_pages.h"
+#include "poppler_text_document.h"
 
 namespace viewer::module {
 
@@ -21,11 +21,11 @@ class ParallelPageReading {
  public:
   // Opens another document like the first for another thread; nothing if it
   // cannot.
-  using OpenDocument = std::function<std::unique_ptr<PopplerPages>(const PopplerPages& first)>;
+  using OpenDocument = std::function<std::unique_ptr<PopplerTextDocument>(const PopplerTextDocument& first)>;
   // Reads a page whose text layer is blank; called on a reading thread, so
   // it must keep its own state per thread (the thread's number is given). It
   // calls `recognising` before it starts the slow reading.
-  using BlankPageReader = std::function<QString(PopplerPages& document, int page, int thread,
+  using BlankPageReader = std::function<QString(PopplerTextDocument& document, int page, int thread,
                                                 const std::function<void()>& recognising)>;
 
   struct Waiting {
@@ -35,7 +35,7 @@ class ParallelPageReading {
 
   // Will read pages 0 to pages-1 with `first` and up to threads-1 more
   // documents, once started.
-  ParallelPageReading(std::unique_ptr<PopplerPages> first, const OpenDocument& open, int pages, int threads,
+  ParallelPageReading(std::unique_ptr<PopplerTextDocument> first, const OpenDocument& open, int pages, int threads,
                       BlankPageReader blankPageReader = {});
   void start();
   // Lets the threads finish the pages they hold and stop.
@@ -47,7 +47,7 @@ class ParallelPageReading {
   void postNotice(const QString& notice);
 
  private:
-  void read(std::unique_ptr<PopplerPages> document, int thread);
+  void read(std::unique_ptr<PopplerTextDocument> document, int thread);
   void store(int page, QString text);
   // The first thread has displayed a page: the others may begin.
   void markEngineReady();
@@ -63,7 +63,7 @@ class ParallelPageReading {
   std::vector<char> ready_;
   std::vector<char> recognising_;
   std::vector<QString> notices_;
-  std::vector<std::unique_ptr<PopplerPages>> documents_;
+  std::vector<std::unique_ptr<PopplerTextDocument>> documents_;
   std::vector<std::thread> threads_;
 };
 

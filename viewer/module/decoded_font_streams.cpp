@@ -1,0 +1,42 @@
+#include "decoded_font_streams.h"
+
+// Object.h first: it brings in Dict.h in the order the engine needs.
+#include <Object.h>
+#include <Stream.h>
+#include <XRef.h>
+
+namespace viewer::module {
+
+namespace {
+
+std::shared_ptr<const QByteArray> Decode(XRef* xref, const Ref& ref) {
+  Object stream = xref->fetch(ref);
+  if (!stream.isStream() || stream.streamGetDict()->lookup("Filter").isNull()) return nullptr;
+  Stream* source = stream.getStream();
+  source->reset();
+  auto bytes = std::make_shared<QByteArray>();
+  char chunk[64 * 1024];
+  int read = 0;
+  while ((read = source->doGetChars(int(sizeof chunk), reinterpret_cast<unsigned char*>(chunk))) > 0) {
+    if (bytes->size() + read > DecodedFontStreams::kMaxBytes) {
+      source->close();
+      return nullptr;
+    }
+    bytes->append(chunk, read);
+  }
+  source->close();
+  return bytes;
+}
+
+}  // namespace
+
+std::shared_ptr<const QByteArray> DecodedFontStreams::decoded(XRef* xref, const Ref& ref) {
+  const std::lock_guard lock(mutex_);
+  const auto key = std::make_pair(ref.num, ref.gen);
+  if (const auto known = streams_.find(key); known != streams_.end()) return known->second;
+  auto bytes = Decode(xref, ref);
+  streams_.emplace(key, bytes);
+  return bytes;
+}
+
+}  // namespace viewer::module

@@ -1,0 +1,68 @@
+#pragma once
+// Page texts through Poppler's own document classes, the engine pdftotext
+// uses, in reading order (columns one after the other) and prepared as every
+// page text is. Its C++ wrapper gives no access to a document's objects;
+// here each font program is decoded once per file (DecodedFontStreams)
+// instead of once per page, which halves the reading time of TeX manuals.
+// One document per thread: a document is not shared between threads.
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+class PDFDoc;
+class Dict;
+class Object;
+
+namespace viewer::module {
+
+class DecodedFontStreams;
+class MappedFile;
+
+// Sets up the engine's process-wide parameters (UTF-8 text, errors kept off
+// standard error) for as long as it lives; one, before any document opens.
+class PopplerTextEngine {
+ public:
+  PopplerTextEngine();
+  ~PopplerTextEngine();
+  PopplerTextEngine(const PopplerTextEngine&) = delete;
+  PopplerTextEngine& operator=(const PopplerTextEngine&) = delete;
+};
+
+class PopplerTextDocument {
+ public:
+  // Nothing when the file cannot be opened, or not with this password.
+  static std::unique_ptr<PopplerTextDocument> open(const QString& path, const QByteArray& password);
+  // Another document over the same bytes and decoded fonts, for another thread.
+  std::unique_ptr<PopplerTextDocument> openAgain(const QByteArray& password) const;
+  ~PopplerTextDocument();
+
+  int pageCount() const;
+  QString pageText(int index);
+  // Whether the page, drawn small, has anything on it but paper: a page
+  // without text may be a scan.
+  bool showsSomething(int index);
+
+ private:
+  PopplerTextDocument(std::shared_ptr<MappedFile> file, std::shared_ptr<DecodedFontStreams> fonts,
+                      std::unique_ptr<PDFDoc> document);
+  static std::unique_ptr<PopplerTextDocument> open(std::shared_ptr<MappedFile> file,
+                                                   std::shared_ptr<DecodedFontStreams> fonts,
+                                                   const QByteArray& password);
+  // Hands the engine the decoded programs and ToUnicode maps of the page's fonts.
+  void useDecodedFonts(int index);
+  void useDecodedFont(Dict* font);
+  void useDecoded(const Object& reference);
+
+  std::shared_ptr<MappedFile> file_;  // outlives document_, which reads from it
+  std::shared_ptr<DecodedFontStreams> fonts_;
+  // Bytes that document_'s replaced streams read from; they outlive it.
+  std::vector<std::shared_ptr<const QByteArray>> held_;
+  std::set<std::pair<int, int>> replaced_;
+  std::unique_ptr<PDFDoc> document_;
+};
+
+}  // namespace viewer::module
