@@ -7,7 +7,10 @@
 //
 // Our figure covers opening the document in the control and ExtractPdfText
 // (every page's text, joining, radical repair, re-flow); CPU time is this
-// process's and the reader process's. The others' cover their whole process.
+// process's and the reader process's, and is shown split: the reader, the
+// window's thread, and the other threads (the view laying its pages out).
+// Our wall-clock time ends when the text is there. The others' figures cover
+// their whole process.
 // --text-out writes each document's text from us and from pdftotext, for the
 // word comparison of bench/text/word_match.py.
 #include <QApplication>
@@ -89,8 +92,11 @@ QString RunOurs(viewer::TFoxitReaderSDK& sdk, const QString& path, Samples* samp
   sdk.OpenFile(path, QString());
   opening->add(openClock.elapsed());
   const QString text = text::ExtractPdfText(sdk);
+  // The text is there: that is what the user waits for. The reader's CPU
+  // time counts once the process is reaped.
+  const double wallMs = clock.elapsed().wallMs;
   WaitUntilChildrenReaped();
-  samples->add(clock.elapsed());
+  samples->add({wallMs, clock.elapsed().cpuMs});
   samples->reader.append(clock.readerCpuMs());
   samples->windowThread.append(clock.windowThreadCpuMs());
   return text;
