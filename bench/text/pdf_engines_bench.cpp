@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 
 #include "app/viewer_registration.h"
@@ -86,6 +87,29 @@ void WaitUntilChildrenReaped() {
   while (hasChildren() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// The view reads its page sizes on a thread of its own, which may still run
+// when the text is there. Its CPU time counts as ours, and it must not run
+// beside the next tool, whose CPU time it would inflate on this machine.
+double OtherThreadsCpuMs() {
+  timespec process{}, thread{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+  return double(process.tv_sec - thread.tv_sec) * 1e3 + double(process.tv_nsec - thread.tv_nsec) / 1e6;
+}
+
+void WaitUntilOtherThreadsIdle() {
+  QElapsedTimer timer;
+  timer.start();
+  double last = OtherThreadsCpuMs();
+  for (int quiet = 0; quiet < 3 && timer.elapsed() < 5000;) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(20);
+    const double now = OtherThreadsCpuMs();
+    quiet = now - last < 0.5 ? quiet + 1 : 0;
+    last = now;
+  }
+}
+
 QString RunOurs(viewer::TFoxitReaderSDK& sdk, const QString& path, Samples* samples, Samples* opening) {
   const TotalClock clock;
   const BenchClock openClock;
@@ -96,6 +120,7 @@ QString RunOurs(viewer::TFoxitReaderSDK& sdk, const QString& path, Samples* samp
   // time counts once the process is reaped.
   const double wallMs = clock.elapsed().wallMs;
   WaitUntilChildrenReaped();
+  WaitUntilOtherThreadsIdle();
   samples->add({wallMs, clock.elapsed().cpuMs});
   samples->reader.append(clock.readerCpuMs());
   samples->windowThread.append(clock.windowThreadCpuMs());
