@@ -36,8 +36,8 @@ def run(argv, env, stdin_path):
 def main():
     runs, stdin_path = int(sys.argv[1]), sys.argv[2]
     commands = []
-    for spec in sys.argv[3:]:
-        label, command = spec.split("=", 1)
+    for argument in sys.argv[3:]:
+        label, command = argument.split("=", 1)
         argv, env = shlex.split(command), dict(os.environ)
         while "=" in argv[0] and not argv[0].startswith("/"):
             name, value = argv.pop(0).split("=", 1)
