@@ -88,23 +88,19 @@ void WaitUntilChildrenReaped() {
 }
 
 // The view reads its page sizes on a thread of its own, which may still run
-// when the text is there. Its CPU time counts as ours, and it must not run
-// beside the next tool, whose CPU time it would inflate on this machine.
-double OtherThreadsCpuMs() {
-  timespec process{}, thread{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
-  return double(process.tv_sec - thread.tv_sec) * 1e3 + double(process.tv_nsec - thread.tv_nsec) / 1e6;
-}
-
+// when the text is there. Its CPU time counts as ours, and the next tool
+// should not share the machine with it.
 void WaitUntilOtherThreadsIdle() {
+  const BenchClock process;
+  const BenchClock thisThread(BenchClock::Counted::ThisThread);
+  const auto otherThreadsMs = [&] { return process.elapsed().cpuMs - thisThread.elapsed().cpuMs; };
   QElapsedTimer timer;
   timer.start();
-  double last = OtherThreadsCpuMs();
+  double last = otherThreadsMs();
   for (int quiet = 0; quiet < 3 && timer.elapsed() < 5000;) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(20);
-    const double now = OtherThreadsCpuMs();
+    const double now = otherThreadsMs();
     quiet = now - last < 0.5 ? quiet + 1 : 0;
     last = now;
   }
