@@ -132,4 +132,21 @@ bool WriteSlowPageDocument(const QString& path, int quickPages, int operations) 
   return WritePdf(path, objects);
 }
 
+bool WriteCompressedContentsPage(const QString& path, const QByteArrayList& contents, StreamDamage damage) {
+  QByteArray references;
+  QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  for (const QByteArray& content : contents) {
+    QByteArray deflated = Deflate(1, [&](qint64) { return content; });
+    // zlib ends a stream with its Adler-32 checksum.
+    if (damage == StreamDamage::WrongChecksum) deflated[deflated.size() - 1] = char(deflated.back() ^ 0x5A);
+    if (damage == StreamDamage::CutShort) deflated.truncate(deflated.size() * 6 / 10);
+    references += QByteArray::number(objects.size() + 1) + " 0 R ";
+    objects.append(Stream(deflated));
+  }
+  objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents [" + references +
+               "] /Resources << /Font << /F1 4 0 R >> >> >>";
+  return WritePdf(path, objects);
+}
+
 }  // namespace testsupport

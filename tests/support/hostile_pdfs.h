@@ -1,9 +1,11 @@
 #pragma once
 // Small PDF files that cost a reader far more than their size: a page tree
 // that claims a million pages, a compressed page content that unpacks to
-// gigabytes, and one page of millions of text operations. Written as raw
-// PDF, since no PDF writer would make them.
+// gigabytes, and one page of millions of text operations; and pages whose
+// compressed contents are damaged. Written as raw PDF, since no PDF writer
+// would make them.
 
+#include <QByteArrayList>
 #include <QString>
 
 namespace testsupport {
@@ -18,5 +20,10 @@ bool WriteTextOperationsBomb(const QString& path, int operations);
 // `quickPages` pages of one line each, then such a page: slow to read, quick
 // to show from its start.
 bool WriteSlowPageDocument(const QString& path, int quickPages, int operations);
+
+enum class StreamDamage { None, WrongChecksum, CutShort };
+// One page whose content is these streams (Helvetica as /F1), each
+// compressed and then damaged: its checksum spoilt, or its last 40% gone.
+bool WriteCompressedContentsPage(const QString& path, const QByteArrayList& contents, StreamDamage damage);
 
 }  // namespace testsupport

@@ -17,7 +17,8 @@
 #include <goo/GooString.h>
 #include <splash/SplashBitmap.h>
 
-#include "decoded_font_streams.h"
+#include "decoded_streams.h"
+#include "inflated_page_contents.h"
 #include "mapped_file.h"
 #include "page_text.h"
 
@@ -50,26 +51,28 @@ PopplerTextEngine::PopplerTextEngine() {
 PopplerTextEngine::~PopplerTextEngine() { globalParams.reset(); }
 
 std::unique_ptr<PopplerTextDocument> PopplerTextDocument::open(const QString& path, const QByteArray& password) {
-  return open(std::make_shared<MappedFile>(path), std::make_shared<DecodedFontStreams>(), password);
+  return open(std::make_shared<MappedFile>(path), std::make_shared<DecodedStreams>(), password);
 }
 
 std::unique_ptr<PopplerTextDocument> PopplerTextDocument::openAgain(const QByteArray& password) const {
-  return open(file_, fonts_, password);
+  return open(file_, streams_, password);
 }
 
 std::unique_ptr<PopplerTextDocument> PopplerTextDocument::open(std::shared_ptr<MappedFile> file,
-                                                               std::shared_ptr<DecodedFontStreams> fonts,
+                                                               std::shared_ptr<DecodedStreams> streams,
                                                                const QByteArray& password) {
   auto document = OpenDocument(*file, password);
   // A wrong or missing password leaves the document not ok, as damage does.
   if (!document->isOk()) return nullptr;
-  return std::unique_ptr<PopplerTextDocument>(
-      new PopplerTextDocument(std::move(file), std::move(fonts), std::move(document)));
+  std::unique_ptr<PopplerTextDocument> opened(
+      new PopplerTextDocument(std::move(file), std::move(streams), std::move(document)));
+  opened->useDecodedObjectStreams();
+  return opened;
 }
 
-PopplerTextDocument::PopplerTextDocument(std::shared_ptr<MappedFile> file, std::shared_ptr<DecodedFontStreams> fonts,
+PopplerTextDocument::PopplerTextDocument(std::shared_ptr<MappedFile> file, std::shared_ptr<DecodedStreams> streams,
                                          std::unique_ptr<PDFDoc> document)
-    : file_(std::move(file)), fonts_(std::move(fonts)), document_(std::move(document)) {}
+    : file_(std::move(file)), streams_(std::move(streams)), document_(std::move(document)) {}
 
 PopplerTextDocument::~PopplerTextDocument() = default;
 
@@ -82,6 +85,7 @@ QString PopplerTextDocument::pageText(int index) {
   // Reading order, as pdftotext gives it: columns are read one after the other.
   TextOutputDev device(AppendText, &utf8, false, 0, false, false);
   if (!device.isOk()) return {};
+  const InflatedPageContents contents(document_->getXRef(), document_->getPage(index + 1));
   document_->displayPage(&device, index + 1, 72, 72, 0, false, true, false);
   // The engine closes a page with blank lines and a form feed.
   return PreparedPageText(WithoutPageEnd(QString::fromStdString(utf8)));
@@ -107,6 +111,16 @@ bool PopplerTextDocument::showsSomething(int index) {
     }
   }
   return false;
+}
+
+void PopplerTextDocument::useDecodedObjectStreams() {
+  XRef* xref = document_->getXRef();
+  std::set<int> objectStreams;
+  for (int i = 0; i < xref->getNumObjects(); ++i) {
+    const XRefEntry* entry = xref->getEntry(i, false);
+    if (entry && entry->type == xrefEntryCompressed) objectStreams.insert(int(entry->offset));
+  }
+  for (const int stream : objectStreams) useDecoded(Object(Ref{stream, 0}));
 }
 
 void PopplerTextDocument::useDecodedFonts(int index) {
@@ -139,7 +153,7 @@ void PopplerTextDocument::useDecoded(const Object& reference) {
   const Ref ref = reference.getRef();
   if (!replaced_.insert({ref.num, ref.gen}).second) return;
   XRef* xref = document_->getXRef();
-  std::shared_ptr<const QByteArray> bytes = fonts_->decoded(xref, ref);
+  std::shared_ptr<const QByteArray> bytes = streams_->decoded(xref, ref);
   if (!bytes) return;
   const Object original = xref->fetch(ref);
   if (!original.isStream()) return;

@@ -2,8 +2,9 @@
 // Page texts through Poppler's own document classes, the engine pdftotext
 // uses, in reading order (columns one after the other) and prepared as every
 // page text is. Its C++ wrapper gives no access to a document's objects;
-// here each font program is decoded once per file (DecodedFontStreams)
-// instead of once per page, which halves the reading time of TeX manuals.
+// here each font program is decoded once per file (DecodedStreams)
+// instead of once per page, which halves the reading time of TeX manuals,
+// and a page's contents are inflated by zlib (InflatedPageContents).
 // One document per thread: a document is not shared between threads.
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ class Object;
 
 namespace viewer::module {
 
-class DecodedFontStreams;
+class DecodedStreams;
 class MappedFile;
 
 // Sets up the engine's process-wide parameters (UTF-8 text, errors kept off
@@ -47,18 +48,21 @@ class PopplerTextDocument {
   bool showsSomething(int index);
 
  private:
-  PopplerTextDocument(std::shared_ptr<MappedFile> file, std::shared_ptr<DecodedFontStreams> fonts,
+  PopplerTextDocument(std::shared_ptr<MappedFile> file, std::shared_ptr<DecodedStreams> streams,
                       std::unique_ptr<PDFDoc> document);
   static std::unique_ptr<PopplerTextDocument> open(std::shared_ptr<MappedFile> file,
-                                                   std::shared_ptr<DecodedFontStreams> fonts,
+                                                   std::shared_ptr<DecodedStreams> streams,
                                                    const QByteArray& password);
+  // Hands the engine the objects' streams decoded: every object read later
+  // is parsed from one.
+  void useDecodedObjectStreams();
   // Hands the engine the decoded programs and ToUnicode maps of the page's fonts.
   void useDecodedFonts(int index);
   void useDecodedFont(Dict* font);
   void useDecoded(const Object& reference);
 
   std::shared_ptr<MappedFile> file_;  // outlives document_, which reads from it
-  std::shared_ptr<DecodedFontStreams> fonts_;
+  std::shared_ptr<DecodedStreams> streams_;
   // Bytes that document_'s replaced streams read from; they outlive it.
   std::vector<std::shared_ptr<const QByteArray>> held_;
   std::set<std::pair<int, int>> replaced_;

@@ -1,9 +1,11 @@
-#include "decoded_font_streams.h"
+#include "decoded_streams.h"
 
 // Object.h first: it brings in Dict.h in the order the engine needs.
 #include <Object.h>
 #include <Stream.h>
 #include <XRef.h>
+
+#include "zlib_inflate.h"
 
 namespace viewer::module {
 
@@ -13,12 +15,14 @@ std::shared_ptr<const QByteArray> Decode(XRef* xref, const Ref& ref) {
   Object stream = xref->fetch(ref);
   if (!stream.isStream() || stream.streamGetDict()->lookup("Filter").isNull()) return nullptr;
   Stream* source = stream.getStream();
+  if (auto inflated = InflatedWithZlib(xref, source, DecodedStreams::kMaxBytes))
+    return std::make_shared<const QByteArray>(std::move(*inflated));
   source->reset();
   auto bytes = std::make_shared<QByteArray>();
   char chunk[64 * 1024];
   int read = 0;
   while ((read = source->doGetChars(int(sizeof chunk), reinterpret_cast<unsigned char*>(chunk))) > 0) {
-    if (bytes->size() + read > DecodedFontStreams::kMaxBytes) {
+    if (bytes->size() + read > DecodedStreams::kMaxBytes) {
       source->close();
       return nullptr;
     }
@@ -30,7 +34,7 @@ std::shared_ptr<const QByteArray> Decode(XRef* xref, const Ref& ref) {
 
 }  // namespace
 
-std::shared_ptr<const QByteArray> DecodedFontStreams::decoded(XRef* xref, const Ref& ref) {
+std::shared_ptr<const QByteArray> DecodedStreams::decoded(XRef* xref, const Ref& ref) {
   const std::lock_guard lock(mutex_);
   const auto key = std::make_pair(ref.num, ref.gen);
   if (const auto known = streams_.find(key); known != streams_.end()) return known->second;

@@ -1,6 +1,7 @@
 #pragma once
-// Font programs and ToUnicode maps of one PDF file, decoded once and shared
-// by the documents of every reading thread. Poppler decodes a font's program
+// Streams of one PDF file that every reading thread's document reads again
+// and again, decoded once and shared: font programs and ToUnicode maps, and
+// the streams that hold the file's objects. Poppler decodes a font's program
 // again for every page that uses the font (to learn its type and built-in
 // encoding); on TeX manuals that is most of its reading time. A document
 // that is handed the decoded bytes reads them from memory instead.
@@ -16,7 +17,7 @@ struct Ref;
 
 namespace viewer::module {
 
-class DecodedFontStreams {
+class DecodedStreams {
  public:
   // The decoded bytes of the stream `ref` of `xref`; null when it is not a
   // compressed stream or decodes to more than kMaxBytes (such a stream is

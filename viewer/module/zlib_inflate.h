@@ -1,0 +1,20 @@
+#pragma once
+// Flate streams inflated by zlib, several times faster than the engine's own
+// decoder, which hands out one byte at a time. Only for a stream whose one
+// filter is Flate without a predictor, in a file that is not encrypted, and
+// only when zlib reads it to its end without a fault: a damaged stream is left
+// to the engine's decoder, which gives what it can of it.
+
+#include <QByteArray>
+#include <optional>
+
+class Stream;
+class XRef;
+
+namespace viewer::module {
+
+// The inflated bytes of `stream`, or nothing (see above, or more than
+// maxBytes).
+std::optional<QByteArray> InflatedWithZlib(XRef* xref, Stream* stream, qsizetype maxBytes);
+
+}  // namespace viewer::module
