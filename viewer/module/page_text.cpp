@@ -7,17 +7,16 @@ namespace viewer::module {
 QString WithCrLfBreaks(const QString& text) {
   QString result;
   result.reserve(text.size() + text.size() / 16);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c == u'\r') {
-      if (i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
-      result += QLatin1String("\r\n");
-    } else if (c == u'\n') {
-      result += QLatin1String("\r\n");
-    } else {
-      result += c;
-    }
+  const QChar* const end = text.constData() + text.size();
+  const QChar* run = text.constData();
+  for (const QChar* c = run; c < end; ++c) {
+    if (*c != u'\r' && *c != u'\n') continue;
+    result.append(run, c - run);
+    result.append(QLatin1String("\r\n"));
+    if (*c == u'\r' && c + 1 < end && c[1] == u'\n') ++c;
+    run = c + 1;
   }
+  result.append(run, end - run);
   return result;
 }
 
