@@ -8,7 +8,9 @@
 // Our figure covers opening the document in the control and ExtractPdfText
 // (every page's text, joining, radical repair, re-flow); CPU time is this
 // process's and the reader process's, and is shown split: the reader, the
-// window's thread, and the other threads (the view laying its pages out).
+// window's thread, and the other threads (the view reading its page sizes to
+// lay its pages out, which it does on opening any document, read or not). A
+// second ratio leaves those threads out: the text's own cost.
 // Our wall-clock time ends when the text is there. The others' figures cover
 // their whole process.
 // --text-out writes each document's text from us and from pdftotext, for the
@@ -69,6 +71,12 @@ struct Samples {
   double cpuMs() const { return Median(cpu); }
   double readerMs() const { return Median(reader); }
   double windowThreadMs() const { return Median(windowThread); }
+  // The reader and the window's thread: the CPU time of the text itself.
+  double textCpuMs() const {
+    QList<double> text;
+    for (qsizetype i = 0; i < reader.size() && i < windowThread.size(); ++i) text.append(reader[i] + windowThread[i]);
+    return Median(text);
+  }
 };
 
 // Child processes count in CPU time once reaped: the reader has ended when
@@ -213,7 +221,9 @@ int main(int argc, char** argv) {
     if (!mutool.cpu.isEmpty()) out << Line(QStringLiteral("mutool"), mutool, pages);
     out << QStringLiteral("  ours / pdftotext: %1x by CPU time, %2x by wall-clock time\n")
                .arg(pdftotext.cpuMs() / ours.cpuMs(), 0, 'f', 2)
-               .arg(pdftotext.wallMs() / ours.wallMs(), 0, 'f', 2);
+               .arg(pdftotext.wallMs() / ours.wallMs(), 0, 'f', 2)
+        << QStringLiteral("  the text alone (the reader and the window's thread) / pdftotext: %1x by CPU time\n")
+               .arg(pdftotext.cpuMs() / ours.textCpuMs(), 0, 'f', 2);
     out.flush();
     if (parser.isSet(textOption)) {
       const QString base = parser.value(textOption) + QLatin1Char('/') + QFileInfo(file).completeBaseName();

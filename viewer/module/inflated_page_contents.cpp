@@ -4,6 +4,7 @@
 #include <Stream.h>
 #include <XRef.h>
 
+#include "stream_in_memory.h"
 #include "zlib_inflate.h"
 
 namespace viewer::module {
@@ -12,17 +13,6 @@ namespace {
 
 // Beyond this a stream is left to the engine, which reads it piece by piece.
 constexpr qsizetype kMaxInflatedBytes = 32 * 1024 * 1024;
-
-// A stream over bytes it owns, so that they live as long as anything holds it.
-class OwnedMemStream : public MemStream {
- public:
-  // The moved bytes keep their address.
-  OwnedMemStream(QByteArray bytes, Object&& dict)
-      : MemStream(bytes.constData(), 0, bytes.size(), std::move(dict)), bytes_(std::move(bytes)) {}
-
- private:
-  const QByteArray bytes_;
-};
 
 }  // namespace
 
@@ -55,14 +45,7 @@ void InflatedPageContents::inflate(const Object& reference) {
   if (!original.isStream()) return;
   std::optional<QByteArray> bytes = InflatedWithZlib(xref_, original.getStream(), kMaxInflatedBytes);
   if (!bytes) return;
-  Dict* dict = original.streamGetDict()->copy(xref_);
-  dict->remove("Filter");
-  dict->remove("DecodeParms");
-  const int length = int(bytes->size());
-  dict->set("Length", Object(length));
-  Stream* inflated = new OwnedMemStream(std::move(*bytes), Object(dict));
-  const Object replacement(inflated);
-  xref_->setModifiedObject(&replacement, ref);
+  UseDecodedBytes(xref_, ref, original, std::make_shared<const QByteArray>(std::move(*bytes)));
   originals_.emplace_back(ref, std::move(original));
 }
 

@@ -20,6 +20,7 @@
 #include "decoded_streams.h"
 #include "inflated_page_contents.h"
 #include "mapped_file.h"
+#include "stream_in_memory.h"
 #include "page_text.h"
 
 namespace viewer::module {
@@ -156,15 +157,7 @@ void PopplerTextDocument::useDecoded(const Object& reference) {
   std::shared_ptr<const QByteArray> bytes = streams_->decoded(xref, ref);
   if (!bytes) return;
   const Object original = xref->fetch(ref);
-  if (!original.isStream()) return;
-  Dict* dict = original.streamGetDict()->copy(xref);
-  dict->remove("Filter");
-  dict->remove("DecodeParms");
-  dict->set("Length", Object(int(bytes->size())));
-  held_.push_back(bytes);
-  Stream* plain = new MemStream(bytes->constData(), 0, bytes->size(), Object(dict));
-  const Object replacement(plain);
-  xref->setModifiedObject(&replacement, ref);
+  if (original.isStream()) UseDecodedBytes(xref, ref, original, std::move(bytes));
 }
 
 }  // namespace viewer::module

@@ -12,7 +12,6 @@
 #include <memory>
 #include <set>
 #include <utility>
-#include <vector>
 
 class PDFDoc;
 class Dict;
@@ -63,8 +62,6 @@ class PopplerTextDocument {
 
   std::shared_ptr<MappedFile> file_;  // outlives document_, which reads from it
   std::shared_ptr<DecodedStreams> streams_;
-  // Bytes that document_'s replaced streams read from; they outlive it.
-  std::vector<std::shared_ptr<const QByteArray>> held_;
   std::set<std::pair<int, int>> replaced_;
   std::unique_ptr<PDFDoc> document_;
 };
