@@ -1,8 +1,11 @@
 // Page text straight from the reader's engine, without the reader's fallbacks
 // (recognition of a blank page, the view's engine), so that what is checked
-// is what the engine read: compressed page contents, whole or damaged.
+// is what the engine read: compressed page contents, whole or damaged, and a
+// file whose cross-reference table is wrong about a late page.
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -10,6 +13,7 @@
 
 #include "hostile_pdfs.h"
 #include "poppler_text_document.h"
+#include "test_pdf.h"
 
 using testsupport::StreamDamage;
 using viewer::module::PopplerTextDocument;
@@ -20,6 +24,7 @@ class TestPopplerText : public QObject {
  private slots:
   void compressedContentsReadAsFarAsTheyGo_data();
   void compressedContentsReadAsFarAsTheyGo();
+  void latePageBehindAWrongOffsetIsRead();
 
  private:
   const viewer::module::PopplerTextEngine engine_;
@@ -50,6 +55,26 @@ QString Packed(const QString& path) {
              {QStringLiteral("--object-streams=generate"), path, packed});
   if (!qpdf.waitForFinished(60000) || qpdf.exitCode() != 0) return {};
   return packed;
+}
+
+// Moves the cross-reference entry of the last page's content stream a few
+// bytes off, as damage or a careless edit leaves it; false when the file does
+// not have the classic table this needs.
+bool MisplaceLastContents(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite)) return false;
+  QByteArray pdf = file.readAll();
+  const QRegularExpression contents(QStringLiteral("/Contents (\\d+) 0 R"));
+  QRegularExpressionMatch last;
+  for (const QRegularExpressionMatch& match : contents.globalMatch(QString::fromLatin1(pdf))) last = match;
+  const qsizetype table = pdf.lastIndexOf("\nxref\n0 ");
+  if (!last.hasMatch() || table < 0) return false;
+  const qsizetype firstEntry = pdf.indexOf('\n', table + 6) + 1;
+  const qsizetype entry = firstEntry + 20 * last.captured(1).toLongLong();
+  if (firstEntry <= 0 || entry + 20 > pdf.size()) return false;
+  const qint64 offset = pdf.mid(entry, 10).toLongLong() + 7;
+  pdf.replace(entry, 10, QByteArray::number(offset).rightJustified(10, '0'));
+  return file.seek(0) && file.write(pdf) == pdf.size();
 }
 
 }  // namespace
@@ -90,5 +115,20 @@ void TestPopplerText::compressedContentsReadAsFarAsTheyGo() {
   QCOMPARE(document->pageText(0), expected);
 }
 
-QTEST_GUILESS_MAIN(TestPopplerText)
+// The engine rebuilds the table when it finds an entry wrong; the fonts put in
+// memory for the first pages must not stop it, or the last page is empty.
+void TestPopplerText::latePageBehindAWrongOffsetIsRead() {
+  const QString path = work_.filePath(QStringLiteral("misplaced.pdf"));
+  QVERIFY(viewer_test::WritePdf(path, {{QStringLiteral("Page one")}, {QStringLiteral("Page two")},
+                                       {QStringLiteral("Page three")}}));
+  QVERIFY(MisplaceLastContents(path));
+  const auto document = PopplerTextDocument::open(path, {});
+  QVERIFY(document);
+  QCOMPARE(document->pageCount(), 3);
+  QCOMPARE(document->pageText(0), QStringLiteral("Page one"));
+  QCOMPARE(document->pageText(1), QStringLiteral("Page two"));
+  QCOMPARE(document->pageText(2), QStringLiteral("Page three"));
+}
+
+QTEST_MAIN(TestPopplerText)
 #include "tst_viewer_poppler_text.moc"

@@ -4,7 +4,7 @@
 #include <Stream.h>
 #include <XRef.h>
 
-#include "stream_in_memory.h"
+#include "replaced_objects.h"
 #include "zlib_inflate.h"
 
 namespace viewer::module {
@@ -35,18 +35,18 @@ InflatedPageContents::InflatedPageContents(XRef* xref, Page* page) : xref_(xref)
 }
 
 InflatedPageContents::~InflatedPageContents() {
-  for (const auto& [ref, original] : originals_) xref_->setModifiedObject(&original, ref);
+  for (const Ref& ref : replaced_) PutInPlace(xref_, ref, Object(objNull));
 }
 
 void InflatedPageContents::inflate(const Object& reference) {
   if (!reference.isRef()) return;
   const Ref ref = reference.getRef();
-  Object original = xref_->fetch(ref);
+  const Object original = xref_->fetch(ref);
   if (!original.isStream()) return;
   std::optional<QByteArray> bytes = InflatedWithZlib(xref_, original.getStream(), kMaxInflatedBytes);
   if (!bytes) return;
   UseDecodedBytes(xref_, ref, original, std::make_shared<const QByteArray>(std::move(*bytes)));
-  originals_.emplace_back(ref, std::move(original));
+  replaced_.push_back(ref);
 }
 
 }  // namespace viewer::module

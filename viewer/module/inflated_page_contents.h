@@ -1,10 +1,10 @@
 #pragma once
 // While it lives, a page's content streams are read from memory, inflated by
 // zlib beforehand (InflatedWithZlib): the engine's own decoder and its byte-
-// by-byte reading are a fifth of a page's reading time. The streams are put
-// back when it goes, so that only one page's inflated contents are held.
+// by-byte reading are a fifth of a page's reading time. The file's streams
+// are read again when it goes, so that only one page's inflated contents are
+// held.
 
-#include <utility>
 #include <vector>
 
 // Object.h first: it brings in Dict.h in the order the engine needs.
@@ -26,7 +26,7 @@ class InflatedPageContents {
   void inflate(const Object& reference);
 
   XRef* xref_;
-  std::vector<std::pair<Ref, Object>> originals_;
+  std::vector<Ref> replaced_;
 };
 
 }  // namespace viewer::module

@@ -20,7 +20,7 @@
 #include "decoded_streams.h"
 #include "inflated_page_contents.h"
 #include "mapped_file.h"
-#include "stream_in_memory.h"
+#include "replaced_objects.h"
 #include "page_text.h"
 
 namespace viewer::module {

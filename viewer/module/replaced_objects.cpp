@@ -1,4 +1,4 @@
-#include "stream_in_memory.h"
+#include "replaced_objects.h"
 
 // Object.h first: it brings in Dict.h in the order the engine needs.
 #include <Object.h>
@@ -20,14 +20,22 @@ class HoldingMemStream : public MemStream {
 
 }  // namespace
 
+void PutInPlace(XRef* xref, const Ref& ref, Object object) {
+  xref->lock();
+  if (ref.num >= 0 && ref.num < xref->getNumObjects()) {
+    XRefEntry* entry = xref->getEntry(ref.num, false);
+    if (entry->type == xrefEntryUncompressed || entry->type == xrefEntryCompressed) entry->obj = std::move(object);
+  }
+  xref->unlock();
+}
+
 void UseDecodedBytes(XRef* xref, const Ref& ref, const Object& original, std::shared_ptr<const QByteArray> bytes) {
   Dict* dict = original.streamGetDict()->copy(xref);
   dict->remove("Filter");
   dict->remove("DecodeParms");
   dict->set("Length", Object(int(bytes->size())));
   Stream* decoded = new HoldingMemStream(std::move(bytes), Object(dict));
-  const Object replacement(decoded);
-  xref->setModifiedObject(&replacement, ref);
+  PutInPlace(xref, ref, Object(decoded));
 }
 
 }  // namespace viewer::module
