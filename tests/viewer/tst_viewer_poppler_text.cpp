@@ -25,6 +25,7 @@ class TestPopplerText : public QObject {
   void compressedContentsReadAsFarAsTheyGo_data();
   void compressedContentsReadAsFarAsTheyGo();
   void latePageBehindAWrongOffsetIsRead();
+  void anotherThreadsDocumentReadsTheSame();
 
  private:
   const viewer::module::PopplerTextEngine engine_;
@@ -128,6 +129,25 @@ void TestPopplerText::latePageBehindAWrongOffsetIsRead() {
   QCOMPARE(document->pageText(0), QStringLiteral("Page one"));
   QCOMPARE(document->pageText(1), QStringLiteral("Page two"));
   QCOMPARE(document->pageText(2), QStringLiteral("Page three"));
+}
+
+// The second document gets copies of the objects the first parsed out of the
+// file's object streams, and must read the pages as the first does.
+void TestPopplerText::anotherThreadsDocumentReadsTheSame() {
+  if (QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty())
+    QSKIP("qpdf is not installed (scripts/install-deps.sh installs it)");
+  const QString path = work_.filePath(QStringLiteral("three pages.pdf"));
+  const QStringList texts{QStringLiteral("Page one"), QStringLiteral("Seite zwei"), QStringLiteral("第三页")};
+  QVERIFY(viewer_test::WritePdf(path, {{texts[0]}, {texts[1]}, {texts[2]}}));
+  const QString packed = Packed(path);
+  QVERIFY(!packed.isEmpty());
+  const auto first = PopplerTextDocument::open(packed, {});
+  QVERIFY(first);
+  const auto second = first->openAgain({});
+  QVERIFY(second);
+  QCOMPARE(second->pageCount(), 3);
+  for (int page = 2; page >= 0; --page) QCOMPARE(second->pageText(page), texts[page]);
+  for (int page = 0; page < 3; ++page) QCOMPARE(first->pageText(page), texts[page]);
 }
 
 QTEST_MAIN(TestPopplerText)

@@ -19,6 +19,7 @@
 
 #include "decoded_streams.h"
 #include "inflated_page_contents.h"
+#include "kept_objects.h"
 #include "mapped_file.h"
 #include "replaced_objects.h"
 #include "page_text.h"
@@ -52,11 +53,18 @@ PopplerTextEngine::PopplerTextEngine() {
 PopplerTextEngine::~PopplerTextEngine() { globalParams.reset(); }
 
 std::unique_ptr<PopplerTextDocument> PopplerTextDocument::open(const QString& path, const QByteArray& password) {
-  return open(std::make_shared<MappedFile>(path), std::make_shared<DecodedStreams>(), password);
+  auto document = open(std::make_shared<MappedFile>(path), std::make_shared<DecodedStreams>(), password);
+  if (document) document->keepsObjects_ = KeepCompressedObjects(document->document_->getXRef());
+  return document;
 }
 
 std::unique_ptr<PopplerTextDocument> PopplerTextDocument::openAgain(const QByteArray& password) const {
-  return open(file_, streams_, password);
+  auto again = open(file_, streams_, password);
+  if (again && keepsObjects_) {
+    CopyKeptObjects(document_->getXRef(), again->document_->getXRef());
+    again->keepsObjects_ = true;
+  }
+  return again;
 }
 
 std::unique_ptr<PopplerTextDocument> PopplerTextDocument::open(std::shared_ptr<MappedFile> file,

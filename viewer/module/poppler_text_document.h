@@ -4,7 +4,8 @@
 // page text is. Its C++ wrapper gives no access to a document's objects;
 // here each font program is decoded once per file (DecodedStreams)
 // instead of once per page, which halves the reading time of TeX manuals,
-// and a page's contents are inflated by zlib (InflatedPageContents).
+// a page's contents are inflated by zlib (InflatedPageContents), and the
+// objects of compressed object streams are parsed once (kept_objects.h).
 // One document per thread: a document is not shared between threads.
 
 #include <QByteArray>
@@ -36,7 +37,8 @@ class PopplerTextDocument {
  public:
   // Nothing when the file cannot be opened, or not with this password.
   static std::unique_ptr<PopplerTextDocument> open(const QString& path, const QByteArray& password);
-  // Another document over the same bytes and decoded fonts, for another thread.
+  // Another document over the same bytes, decoded fonts and parsed objects,
+  // for another thread. Not while another thread uses this one.
   std::unique_ptr<PopplerTextDocument> openAgain(const QByteArray& password) const;
   ~PopplerTextDocument();
 
@@ -63,6 +65,8 @@ class PopplerTextDocument {
   std::shared_ptr<MappedFile> file_;  // outlives document_, which reads from it
   std::shared_ptr<DecodedStreams> streams_;
   std::set<std::pair<int, int>> replaced_;
+  // Whether the compressed objects are parsed and kept (KeepCompressedObjects).
+  bool keepsObjects_ = false;
   std::unique_ptr<PDFDoc> document_;
 };
 
