@@ -271,11 +271,11 @@ void Tfrmmain::dragMoveEvent(QDragMoveEvent* event) {
 
 void Tfrmmain::dropEvent(QDropEvent* event) {
   dropOverlay_->hide();
-  // Some sources cannot hand their data over again at the drop (seen with a
-  // drag between two programs under X); the files are those of the drag
-  // that entered.
-  QStringList paths = LocalFiles(event->mimeData());
-  if (paths.isEmpty()) paths = draggedFiles_;
+  // The files are those of the drag that entered. Asking the source again
+  // at the drop froze the window for 5 s under X with sources that cannot
+  // hand their data over twice (Qt waits that long for an answer).
+  QStringList paths = draggedFiles_;
+  if (paths.isEmpty()) paths = LocalFiles(event->mimeData());
   draggedFiles_.clear();
   if (paths.isEmpty() || !AcceptAsCopy(event)) return;
   // The drop is answered first; the submission waits for pages afterwards.
@@ -291,9 +291,11 @@ bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
     event->accept();
     return true;
   }
-  // A file dragged over an editor is the window's drop.
-  const bool fileDropHere = event->type() == QEvent::Drop && !draggedFiles_.isEmpty();
-  if (IsFileDrag(event) || fileDropHere) {
+  // A file dragged over an editor is the window's drop. A drag that entered
+  // with files is not asked for its data again (see dropEvent).
+  const bool knownFileDrag = !draggedFiles_.isEmpty() &&
+                             (event->type() == QEvent::DragMove || event->type() == QEvent::Drop);
+  if (knownFileDrag || IsFileDrag(event)) {
     if (event->type() == QEvent::DragEnter) dragEnterEvent(static_cast<QDragEnterEvent*>(event));
     if (event->type() == QEvent::DragMove) dragMoveEvent(static_cast<QDragMoveEvent*>(event));
     if (event->type() == QEvent::Drop) dropEvent(static_cast<QDropEvent*>(event));

@@ -15,6 +15,19 @@
 #include "viewer/viewer.h"
 #include "web/web.h"
 
+// Counts how often its files are asked for: under X each time is a round
+// trip to the source, which may not answer after the drop.
+class CountingMimeData : public QMimeData {
+ public:
+  mutable int filesAsked = 0;
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (mimeType == u"text/uri-list") ++filesAsked;
+    return QMimeData::retrieveData(mimeType, type);
+  }
+};
+
 namespace {
 
 const QRegularExpression kStepWithSeconds(
@@ -108,6 +121,30 @@ class FeedbackTest : public QObject {
     // Nor does it start claiming so on the next ticks.
     QTest::qWait(1500);
     QCOMPARE(status(*window), QString());
+  }
+
+  // Over the window and over an editor (whose drops are the window's), the
+  // drop takes the files of the drag that entered without asking again.
+  void dropDoesNotAskTheSourceAgain() {
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* editor = window->findChild<QTextEdit*>(QStringLiteral("redt1"));
+    QVERIFY(editor);
+    for (QWidget* target : {static_cast<QWidget*>(window.get()), editor->viewport()}) {
+      CountingMimeData mime;
+      mime.setUrls({QUrl::fromLocalFile(programFolder_.filePath(QStringLiteral("报告 1.pdf")))});
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &enter);
+      QVERIFY(enter.isAccepted());
+      const int askedOnEntering = mime.filesAsked;
+      QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &move);
+      QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &drop);
+      QVERIFY(drop.isAccepted());
+      QCOMPARE(mime.filesAsked, askedOnEntering);
+    }
   }
 
   void dragShowsVeilUntilLeftOrDropped() {
