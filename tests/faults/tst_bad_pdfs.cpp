@@ -239,22 +239,26 @@ void BadPdfsTest::encrypted_data() {
   QTest::addColumn<QStringList>("qpdfEncrypt");  // user password, owner password, key length
   QTest::addColumn<QString>("password");         // given to the viewer
   QTest::addColumn<bool>("opens");
+  QTest::addColumn<bool>("packed");  // objects in compressed object streams
 
   const QStringList withUser = {QStringLiteral("geheim"), QStringLiteral("owner"), QStringLiteral("256")};
   const QStringList ownerOnly = {QString(), QStringLiteral("owner"), QStringLiteral("256")};
   const QStringList rc4 = {QStringLiteral("geheim"), QStringLiteral("owner"), QStringLiteral("128")};
-  QTest::newRow("user password, none given") << withUser << QString() << false;
-  QTest::newRow("user password, wrong one") << withUser << QStringLiteral("wrong") << false;
-  QTest::newRow("user password, right one") << withUser << QStringLiteral("geheim") << true;
-  QTest::newRow("owner password only") << ownerOnly << QString() << true;
-  QTest::newRow("rc4 128, none given") << rc4 << QString() << false;
-  QTest::newRow("rc4 128, right one") << rc4 << QStringLiteral("geheim") << true;
+  QTest::newRow("user password, none given") << withUser << QString() << false << false;
+  QTest::newRow("user password, wrong one") << withUser << QStringLiteral("wrong") << false << false;
+  QTest::newRow("user password, right one") << withUser << QStringLiteral("geheim") << true << false;
+  QTest::newRow("owner password only") << ownerOnly << QString() << true << false;
+  QTest::newRow("rc4 128, none given") << rc4 << QString() << false << false;
+  QTest::newRow("rc4 128, right one") << rc4 << QStringLiteral("geheim") << true << false;
+  QTest::newRow("aes 256, object streams, right one") << withUser << QStringLiteral("geheim") << true << true;
+  QTest::newRow("rc4 128, object streams, right one") << rc4 << QStringLiteral("geheim") << true << true;
 }
 
 void BadPdfsTest::encrypted() {
   QFETCH(QStringList, qpdfEncrypt);
   QFETCH(QString, password);
   QFETCH(bool, opens);
+  QFETCH(bool, packed);
   const QString qpdf = QStandardPaths::findExecutable(QStringLiteral("qpdf"));
   if (qpdf.isEmpty()) QSKIP("qpdf is not installed (scripts/install-deps.sh installs it)");
 
@@ -266,11 +270,13 @@ void BadPdfsTest::encrypted() {
     args.insert(4, QStringLiteral("--use-aes=n"));
     args.insert(0, QStringLiteral("--allow-weak-crypto"));
   }
+  if (packed) args.prepend(QStringLiteral("--object-streams=generate"));
   args << threePages_ << path;
   encrypt.start(qpdf, args);
   QVERIFY(encrypt.waitForFinished(60000));
   QVERIFY2(encrypt.exitCode() == 0, encrypt.readAllStandardError().constData());
   QVERIFY(ReadAll(path).contains("/Encrypt"));
+  QCOMPARE(ReadAll(path).contains("/ObjStm"), packed);
 
   const bool opened = sdk_->OpenFile(path, password);
   QCOMPARE(opened, opens);
