@@ -16,21 +16,6 @@ namespace viewer::module {
 
 namespace {
 
-// The compressed objects of `xref` in the order of their streams, so that
-// each stream is parsed once.
-std::vector<int> CompressedObjects(XRef* xref) {
-  std::vector<std::tuple<long long, int, int>> found;  // stream, place in it, object
-  for (int num = 0; num < xref->getNumObjects(); ++num) {
-    const XRefEntry* entry = xref->getEntry(num, false);
-    if (entry->type == xrefEntryCompressed) found.emplace_back(entry->offset, entry->gen, num);
-  }
-  std::sort(found.begin(), found.end());
-  std::vector<int> objects;
-  objects.reserve(found.size());
-  for (const auto& [stream, place, num] : found) objects.push_back(num);
-  return objects;
-}
-
 bool IsKept(const Object& object) {
   return !object.isNull() && !object.isError() && !object.isNone() && !object.isStream();
 }
@@ -53,18 +38,31 @@ Object CopiedFor(XRef* xref, const Object& object) {
 
 }  // namespace
 
+std::vector<CompressedObject> CompressedObjects(XRef* xref) {
+  std::vector<CompressedObject> found;
+  for (int num = 0; num < xref->getNumObjects(); ++num) {
+    const XRefEntry* entry = xref->getEntry(num, false);
+    if (entry->type == xrefEntryCompressed) found.push_back({entry->offset, entry->gen, num});
+  }
+  std::sort(found.begin(), found.end(), [](const CompressedObject& a, const CompressedObject& b) {
+    return std::tie(a.stream, a.place, a.num) < std::tie(b.stream, b.place, b.num);
+  });
+  return found;
+}
+
 bool KeepCompressedObjects(XRef* xref) {
-  const std::vector<int> objects = CompressedObjects(xref);
+  // Each stream is parsed once: the objects come stream after stream.
+  const std::vector<CompressedObject> objects = CompressedObjects(xref);
   if (objects.size() > size_t(kMaxKeptObjects)) return false;
-  for (const int num : objects) {
-    Object object = xref->fetch(num, 0);
-    if (IsKept(object)) PutInPlace(xref, Ref{num, 0}, std::move(object));
+  for (const CompressedObject& compressed : objects) {
+    Object object = xref->fetch(compressed.num, 0);
+    if (IsKept(object)) PutInPlace(xref, Ref{compressed.num, 0}, std::move(object));
   }
   return true;
 }
 
 void CopyKeptObjects(XRef* from, XRef* to) {
-  for (const int num : CompressedObjects(to)) {
+  for (const auto& [stream, place, num] : CompressedObjects(to)) {
     if (num >= from->getNumObjects()) continue;
     const Object object = from->fetch(num, 0);
     if (IsKept(object)) PutInPlace(to, Ref{num, 0}, CopiedFor(to, object));

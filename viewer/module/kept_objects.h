@@ -7,9 +7,19 @@
 // document gets a copy of every kept object, made for it, instead of parsing
 // the streams once more.
 
+#include <vector>
+
 class XRef;
 
 namespace viewer::module {
+
+struct CompressedObject {
+  long long stream;  // the object stream's number
+  int place;         // its place in that stream
+  int num;
+};
+// The compressed objects of `xref`, in the order of their streams.
+std::vector<CompressedObject> CompressedObjects(XRef* xref);
 
 // Parses every compressed object of `xref` once, stream after stream, and
 // keeps it. False when the file has more than kMaxKeptObjects of them; those

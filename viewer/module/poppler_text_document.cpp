@@ -54,16 +54,21 @@ PopplerTextEngine::~PopplerTextEngine() { globalParams.reset(); }
 
 std::unique_ptr<PopplerTextDocument> PopplerTextDocument::open(const QString& path, const QByteArray& password) {
   auto document = open(std::make_shared<MappedFile>(path), std::make_shared<DecodedStreams>(), password);
-  if (document) document->keepsObjects_ = KeepCompressedObjects(document->document_->getXRef());
+  if (!document) return nullptr;
+  document->useDecodedObjectStreams();
+  document->keepsObjects_ = KeepCompressedObjects(document->document_->getXRef());
   return document;
 }
 
 std::unique_ptr<PopplerTextDocument> PopplerTextDocument::openAgain(const QByteArray& password) const {
   auto again = open(file_, streams_, password);
-  if (again && keepsObjects_) {
+  if (!again) return nullptr;
+  // With copies of every object, the object streams are never read.
+  if (keepsObjects_)
     CopyKeptObjects(document_->getXRef(), again->document_->getXRef());
-    again->keepsObjects_ = true;
-  }
+  else
+    again->useDecodedObjectStreams();
+  again->keepsObjects_ = keepsObjects_;
   return again;
 }
 
@@ -73,10 +78,8 @@ std::unique_ptr<PopplerTextDocument> PopplerTextDocument::open(std::shared_ptr<M
   auto document = OpenDocument(*file, password);
   // A wrong or missing password leaves the document not ok, as damage does.
   if (!document->isOk()) return nullptr;
-  std::unique_ptr<PopplerTextDocument> opened(
+  return std::unique_ptr<PopplerTextDocument>(
       new PopplerTextDocument(std::move(file), std::move(streams), std::move(document)));
-  opened->useDecodedObjectStreams();
-  return opened;
 }
 
 PopplerTextDocument::PopplerTextDocument(std::shared_ptr<MappedFile> file, std::shared_ptr<DecodedStreams> streams,
@@ -123,13 +126,12 @@ bool PopplerTextDocument::showsSomething(int index) {
 }
 
 void PopplerTextDocument::useDecodedObjectStreams() {
-  XRef* xref = document_->getXRef();
-  std::set<int> objectStreams;
-  for (int i = 0; i < xref->getNumObjects(); ++i) {
-    const XRefEntry* entry = xref->getEntry(i, false);
-    if (entry && entry->type == xrefEntryCompressed) objectStreams.insert(int(entry->offset));
+  long long previous = -1;
+  for (const CompressedObject& object : CompressedObjects(document_->getXRef())) {
+    if (object.stream == previous) continue;  // they come stream after stream
+    previous = object.stream;
+    useDecoded(Object(Ref{int(object.stream), 0}));
   }
-  for (const int stream : objectStreams) useDecoded(Object(Ref{stream, 0}));
 }
 
 void PopplerTextDocument::useDecodedFonts(int index) {
