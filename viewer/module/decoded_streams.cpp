@@ -15,21 +15,9 @@ std::shared_ptr<const QByteArray> Decode(XRef* xref, const Ref& ref) {
   Object stream = xref->fetch(ref);
   if (!stream.isStream() || stream.streamGetDict()->lookup("Filter").isNull()) return nullptr;
   Stream* source = stream.getStream();
-  if (auto inflated = InflatedWithZlib(xref, source, DecodedStreams::kMaxBytes))
-    return std::make_shared<const QByteArray>(std::move(*inflated));
-  source->reset();
-  auto bytes = std::make_shared<QByteArray>();
-  char chunk[64 * 1024];
-  int read = 0;
-  while ((read = source->doGetChars(int(sizeof chunk), reinterpret_cast<unsigned char*>(chunk))) > 0) {
-    if (bytes->size() + read > DecodedStreams::kMaxBytes) {
-      source->close();
-      return nullptr;
-    }
-    bytes->append(chunk, read);
-  }
-  source->close();
-  return bytes;
+  std::optional<QByteArray> bytes = InflatedWithZlib(xref, source, DecodedStreams::kMaxBytes);
+  if (!bytes) bytes = ReadStream(source, DecodedStreams::kMaxBytes);
+  return bytes ? std::make_shared<const QByteArray>(std::move(*bytes)) : nullptr;
 }
 
 }  // namespace

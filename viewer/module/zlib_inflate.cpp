@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <limits>
+
 // Object.h first: it brings in Dict.h in the order the engine needs.
 #include <Object.h>
 #include <Stream.h>
@@ -22,18 +24,6 @@ bool IsPlainFlate(Dict* dict) {
   const Object parameters = dict->lookup("DecodeParms");
   return parameters.isNull() || (parameters.isArray() && parameters.arrayGetLength() == 1 &&
                                  parameters.arrayGet(0).isNull());
-}
-
-QByteArray RawBytes(Stream* stream) {
-  Stream* raw = stream->getUndecodedStream();
-  raw->reset();
-  QByteArray bytes;
-  char chunk[64 * 1024];
-  int read = 0;
-  while ((read = raw->doGetChars(int(sizeof chunk), reinterpret_cast<unsigned char*>(chunk))) > 0)
-    bytes.append(chunk, read);
-  raw->close();
-  return bytes;
 }
 
 std::optional<QByteArray> Inflate(const QByteArray& raw, qsizetype maxBytes) {
@@ -61,7 +51,25 @@ std::optional<QByteArray> Inflate(const QByteArray& raw, qsizetype maxBytes) {
 
 std::optional<QByteArray> InflatedWithZlib(XRef* xref, Stream* stream, qsizetype maxBytes) {
   if (!stream || xref->isEncrypted() || !stream->getDict() || !IsPlainFlate(stream->getDict())) return std::nullopt;
-  return Inflate(RawBytes(stream), maxBytes);
+  const std::optional<QByteArray> raw =
+      ReadStream(stream->getUndecodedStream(), std::numeric_limits<qsizetype>::max());
+  return raw ? Inflate(*raw, maxBytes) : std::nullopt;
+}
+
+std::optional<QByteArray> ReadStream(Stream* stream, qsizetype maxBytes) {
+  stream->reset();
+  QByteArray bytes;
+  char chunk[64 * 1024];
+  int read = 0;
+  while ((read = stream->doGetChars(int(sizeof chunk), reinterpret_cast<unsigned char*>(chunk))) > 0) {
+    if (bytes.size() + read > maxBytes) {
+      stream->close();
+      return std::nullopt;
+    }
+    bytes.append(chunk, read);
+  }
+  stream->close();
+  return bytes;
 }
 
 }  // namespace viewer::module

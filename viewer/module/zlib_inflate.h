@@ -17,4 +17,8 @@ namespace viewer::module {
 // maxBytes).
 std::optional<QByteArray> InflatedWithZlib(XRef* xref, Stream* stream, qsizetype maxBytes);
 
+// All bytes `stream` hands out from its start, as the engine decodes them;
+// nothing when they are more than maxBytes.
+std::optional<QByteArray> ReadStream(Stream* stream, qsizetype maxBytes);
+
 }  // namespace viewer::module
