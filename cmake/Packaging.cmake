@@ -106,6 +106,7 @@ set(QUORVEL_DEB_DEPENDS
   "fonts-noto-cjk"
   "libpoppler-cpp0v5 (>= 22.02)"
   "libpoppler126"
+  "libdeflate0"
   "poppler-data"
   "libtesseract5"
   "libgomp1"

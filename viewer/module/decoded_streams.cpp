@@ -5,7 +5,7 @@
 #include <Stream.h>
 #include <XRef.h>
 
-#include "zlib_inflate.h"
+#include "flate_inflate.h"
 
 namespace viewer::module {
 
@@ -15,7 +15,7 @@ std::shared_ptr<const QByteArray> Decode(XRef* xref, const Ref& ref) {
   Object stream = xref->fetch(ref);
   if (!stream.isStream() || stream.streamGetDict()->lookup("Filter").isNull()) return nullptr;
   Stream* source = stream.getStream();
-  std::optional<QByteArray> bytes = InflatedWithZlib(xref, source, DecodedStreams::kMaxBytes);
+  std::optional<QByteArray> bytes = InflatedFlate(xref, source, DecodedStreams::kMaxBytes);
   if (!bytes) bytes = ReadStream(source, DecodedStreams::kMaxBytes);
   return bytes ? std::make_shared<const QByteArray>(std::move(*bytes)) : nullptr;
 }

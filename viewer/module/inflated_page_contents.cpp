@@ -5,7 +5,7 @@
 #include <XRef.h>
 
 #include "replaced_objects.h"
-#include "zlib_inflate.h"
+#include "flate_inflate.h"
 
 namespace viewer::module {
 
@@ -43,7 +43,7 @@ void InflatedPageContents::inflate(const Object& reference) {
   const Ref ref = reference.getRef();
   const Object original = xref_->fetch(ref);
   if (!original.isStream()) return;
-  std::optional<QByteArray> bytes = InflatedWithZlib(xref_, original.getStream(), kMaxInflatedBytes);
+  std::optional<QByteArray> bytes = InflatedFlate(xref_, original.getStream(), kMaxInflatedBytes);
   if (!bytes) return;
   UseDecodedBytes(xref_, ref, original, std::make_shared<const QByteArray>(std::move(*bytes)));
   replaced_.push_back(ref);

@@ -1,6 +1,6 @@
 #pragma once
 // While it lives, a page's content streams are read from memory, inflated by
-// zlib beforehand (InflatedWithZlib): the engine's own decoder and its byte-
+// libdeflate beforehand (InflatedFlate): the engine's own decoder and its byte-
 // by-byte reading are a fifth of a page's reading time. The file's streams
 // are read again when it goes, so that only one page's inflated contents are
 // held.

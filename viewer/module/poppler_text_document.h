@@ -4,7 +4,7 @@
 // page text is. Its C++ wrapper gives no access to a document's objects;
 // here each font program is decoded once per file (DecodedStreams)
 // instead of once per page, which halves the reading time of TeX manuals,
-// a page's contents are inflated by zlib (InflatedPageContents), and the
+// a page's contents are inflated by libdeflate (InflatedPageContents), and the
 // objects of compressed object streams are parsed once (kept_objects.h).
 // One document per thread: a document is not shared between threads.
 

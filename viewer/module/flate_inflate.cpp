@@ -1,8 +1,9 @@
-#include "zlib_inflate.h"
+#include "flate_inflate.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <limits>
+#include <memory>
 
 // Object.h first: it brings in Dict.h in the order the engine needs.
 #include <Object.h>
@@ -26,30 +27,37 @@ bool IsPlainFlate(Dict* dict) {
                                  parameters.arrayGet(0).isNull());
 }
 
+struct DecompressorDeleter {
+  void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+};
+
+// Most streams fit the first guess; a larger one is inflated again into four
+// times the room. The room is claimed untouched, so a generous guess costs
+// address space, not memory.
 std::optional<QByteArray> Inflate(const QByteArray& raw, qsizetype maxBytes) {
-  z_stream zlib{};
-  if (inflateInit(&zlib) != Z_OK) return std::nullopt;
-  zlib.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
-  zlib.avail_in = uInt(raw.size());
-  QByteArray out(qMin<qsizetype>(qMax<qsizetype>(raw.size() * 4, 4096), maxBytes), Qt::Uninitialized);
-  int result = Z_OK;
+  const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+  if (!decompressor) return std::nullopt;
+  qsizetype room = qMin<qsizetype>(qMax<qsizetype>(raw.size() * 8, 64 * 1024), maxBytes);
   for (;;) {
-    zlib.next_out = reinterpret_cast<Bytef*>(out.data() + zlib.total_out);
-    zlib.avail_out = uInt(out.size() - qsizetype(zlib.total_out));
-    result = inflate(&zlib, Z_NO_FLUSH);
-    if (result != Z_OK || zlib.avail_out > 0 || out.size() >= maxBytes) break;
-    out.resize(qMin(out.size() * 2, maxBytes));
+    QByteArray out(room, Qt::Uninitialized);
+    size_t used = 0;
+    size_t written = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress_ex(
+        decompressor.get(), raw.constData(), size_t(raw.size()), out.data(), size_t(out.size()), &used, &written);
+    if (result == LIBDEFLATE_SUCCESS) {
+      out.truncate(qsizetype(written));
+      // Kept bytes (fonts, object streams) should not hold the spare room.
+      if (out.size() < out.capacity() / 2) out.squeeze();
+      return out;
+    }
+    if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room >= maxBytes) return std::nullopt;
+    room = qMin(room * 4, maxBytes);
   }
-  const qsizetype size = qsizetype(zlib.total_out);
-  inflateEnd(&zlib);
-  if (result != Z_STREAM_END) return std::nullopt;
-  out.truncate(size);
-  return out;
 }
 
 }  // namespace
 
-std::optional<QByteArray> InflatedWithZlib(XRef* xref, Stream* stream, qsizetype maxBytes) {
+std::optional<QByteArray> InflatedFlate(XRef* xref, Stream* stream, qsizetype maxBytes) {
   if (!stream || xref->isEncrypted() || !stream->getDict() || !IsPlainFlate(stream->getDict())) return std::nullopt;
   const std::optional<QByteArray> raw =
       ReadStream(stream->getUndecodedStream(), std::numeric_limits<qsizetype>::max());
