@@ -9,9 +9,10 @@
 namespace viewer {
 
 // Records `modulePath` (must be absolute) for `classId`, replacing an older
-// entry. The write is flushed and checked before returning; on Unix it goes
-// through a lock file and an atomic file replacement, so programs that
-// register at the same moment do not lose each other's entries.
+// entry. The write is flushed and checked before returning; on Unix reads and
+// writes take turns (a lock on the registry's folder) and the file is replaced
+// atomically, so programs that register at the same moment do not lose each
+// other's entries.
 bool RegisterComponent(const QString& classId, const QString& modulePath, QString* error = nullptr);
 
 // Removes the entry of `classId`; true when no entry remains.
