@@ -92,6 +92,10 @@ void TestPopplerText::compressedContentsReadAsFarAsTheyGo_data() {
   QTest::newRow("intact") << one << StreamDamage::None << false << both;
   QTest::newRow("split over two streams") << QByteArrayList{first, last} << StreamDamage::None << false << both;
   QTest::newRow("objects in compressed object streams") << one << StreamDamage::None << true << both;
+  // Far more than the first guess of the inflated size: inflated again.
+  const QByteArray repeated = QByteArray("% the same comment on every line\n").repeated(20000);
+  QTest::newRow("inflates to many times its size") << QByteArrayList{first + repeated + last} << StreamDamage::None
+                                                   << false << both;
   // Only the checksum is wrong: every byte is there to be read.
   QTest::newRow("checksum spoilt") << one << StreamDamage::WrongChecksum << false << both;
   QTest::newRow("cut short") << one << StreamDamage::CutShort << false << QStringLiteral("First line");
