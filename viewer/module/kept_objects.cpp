@@ -50,9 +50,8 @@ std::vector<CompressedObject> CompressedObjects(XRef* xref) {
   return found;
 }
 
-bool KeepCompressedObjects(XRef* xref) {
+bool KeepCompressedObjects(XRef* xref, const std::vector<CompressedObject>& objects) {
   // Each stream is parsed once: the objects come stream after stream.
-  const std::vector<CompressedObject> objects = CompressedObjects(xref);
   if (objects.size() > size_t(kMaxKeptObjects)) return false;
   for (const CompressedObject& compressed : objects) {
     Object object = xref->fetch(compressed.num, 0);

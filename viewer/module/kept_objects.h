@@ -21,10 +21,11 @@ struct CompressedObject {
 // The compressed objects of `xref`, in the order of their streams.
 std::vector<CompressedObject> CompressedObjects(XRef* xref);
 
-// Parses every compressed object of `xref` once, stream after stream, and
-// keeps it. False when the file has more than kMaxKeptObjects of them; those
-// are then parsed as the engine needs them.
-bool KeepCompressedObjects(XRef* xref);
+// Parses every compressed object of `xref` (`objects`, as CompressedObjects
+// gives them) once, stream after stream, and keeps it. False when there are
+// more than kMaxKeptObjects of them; those are then parsed as the engine needs
+// them.
+bool KeepCompressedObjects(XRef* xref, const std::vector<CompressedObject>& objects);
 // Gives `to`, a document of the same file, a copy of every object that `from`
 // keeps. Both must be used by this thread only while it runs.
 void CopyKeptObjects(XRef* from, XRef* to);

@@ -55,8 +55,10 @@ PopplerTextEngine::~PopplerTextEngine() { globalParams.reset(); }
 std::unique_ptr<PopplerTextDocument> PopplerTextDocument::open(const QString& path, const QByteArray& password) {
   auto document = open(std::make_shared<MappedFile>(path), std::make_shared<DecodedStreams>(), password);
   if (!document) return nullptr;
-  document->useDecodedObjectStreams();
-  document->keepsObjects_ = KeepCompressedObjects(document->document_->getXRef());
+  XRef* xref = document->document_->getXRef();
+  const std::vector<CompressedObject> objects = CompressedObjects(xref);
+  document->useDecodedObjectStreams(objects);
+  document->keepsObjects_ = KeepCompressedObjects(xref, objects);
   return document;
 }
 
@@ -67,7 +69,7 @@ std::unique_ptr<PopplerTextDocument> PopplerTextDocument::openAgain(const QByteA
   if (keepsObjects_)
     CopyKeptObjects(document_->getXRef(), again->document_->getXRef());
   else
-    again->useDecodedObjectStreams();
+    again->useDecodedObjectStreams(CompressedObjects(again->document_->getXRef()));
   again->keepsObjects_ = keepsObjects_;
   return again;
 }
@@ -125,9 +127,9 @@ bool PopplerTextDocument::showsSomething(int index) {
   return false;
 }
 
-void PopplerTextDocument::useDecodedObjectStreams() {
+void PopplerTextDocument::useDecodedObjectStreams(const std::vector<CompressedObject>& objects) {
   long long previous = -1;
-  for (const CompressedObject& object : CompressedObjects(document_->getXRef())) {
+  for (const CompressedObject& object : objects) {
     if (object.stream == previous) continue;  // they come stream after stream
     previous = object.stream;
     useDecoded(Object(Ref{int(object.stream), 0}));

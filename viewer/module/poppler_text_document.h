@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 class PDFDoc;
 class Dict;
@@ -22,6 +23,7 @@ namespace viewer::module {
 
 class DecodedStreams;
 class MappedFile;
+struct CompressedObject;
 
 // Sets up the engine's process-wide parameters (UTF-8 text, errors kept off
 // standard error) for as long as it lives; one, before any document opens.
@@ -54,9 +56,9 @@ class PopplerTextDocument {
   static std::unique_ptr<PopplerTextDocument> open(std::shared_ptr<MappedFile> file,
                                                    std::shared_ptr<DecodedStreams> streams,
                                                    const QByteArray& password);
-  // Hands the engine the objects' streams decoded: every object read later
-  // is parsed from one.
-  void useDecodedObjectStreams();
+  // Hands the engine the streams that hold `objects` (CompressedObjects)
+  // decoded: every object read later is parsed from one.
+  void useDecodedObjectStreams(const std::vector<CompressedObject>& objects);
   // Hands the engine the decoded programs and ToUnicode maps of the page's fonts.
   void useDecodedFonts(int index);
   void useDecodedFont(Dict* font);
