@@ -41,8 +41,10 @@ class RegistryTurn {
     if (access == Access::Write) QDir().mkpath(folder);
     folder_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_ >= 0) takeTurn(access == Access::Write ? LOCK_EX : LOCK_SH);
-    file_ = folder + QLatin1Char('/') + QLatin1String(kRegistryName) + QStringLiteral(".conf");
-    before_ = QFileInfo(file_).lastModified();
+    if (access == Access::Write) {
+      file_ = folder + QLatin1Char('/') + QLatin1String(kRegistryName) + QStringLiteral(".conf");
+      before_ = QFileInfo(file_).lastModified();
+    }
 #else
     Q_UNUSED(access);
 #endif
@@ -55,6 +57,16 @@ class RegistryTurn {
   RegistryTurn(const RegistryTurn&) = delete;
   RegistryTurn& operator=(const RegistryTurn&) = delete;
 
+  // After a write in a write turn, while the turn is held.
+  void markNewVersion() {
+#ifdef Q_OS_UNIX
+    if (!before_.isValid() || QFileInfo(file_).lastModified() > before_) return;
+    QFile written(file_);
+    if (written.open(QIODevice::ReadOnly)) written.setFileTime(before_.addMSecs(1), QFileDevice::FileModificationTime);
+#endif
+  }
+
+ private:
 #ifdef Q_OS_UNIX
   // A turn is a few milliseconds; a program stopped in the middle of one
   // does not hold up the others for good: after a while they go on without.
@@ -65,16 +77,6 @@ class RegistryTurn {
   }
 #endif
 
-  // After a write, while the turn is held.
-  void markNewVersion() {
-#ifdef Q_OS_UNIX
-    if (!before_.isValid() || QFileInfo(file_).lastModified() > before_) return;
-    QFile written(file_);
-    if (written.open(QIODevice::ReadOnly)) written.setFileTime(before_.addMSecs(1), QFileDevice::FileModificationTime);
-#endif
-  }
-
- private:
   static constexpr int kWaitMs = 10000;
   int folder_ = -1;
   QString file_;
@@ -85,12 +87,14 @@ class RegistryTurn {
 // by other processes in the meantime are seen.
 class RegistryStore {
  public:
-  explicit RegistryStore(const RegistryTurn& turn)
+  explicit RegistryStore(RegistryTurn& turn)
       : turn_(turn), settings_(QSettings::NativeFormat, QSettings::UserScope, kOrganization, kRegistryName) {}
   QSettings& settings() { return settings_; }
 
+  // Writes the changes; the turn must be a write turn.
   bool flush(QString* error) {
     settings_.sync();
+    turn_.markNewVersion();
     QSettings::Status status = settings_.status();
     // Unreadable old content leaves a format error on the store that read it,
     // even when the rewrite went through; a fresh read, in the same turn, tells.
@@ -105,7 +109,7 @@ class RegistryStore {
   }
 
  private:
-  const RegistryTurn& turn_;
+  RegistryTurn& turn_;
   QSettings settings_;
 };
 
@@ -131,9 +135,7 @@ bool RegisterComponent(const QString& classId, const QString& modulePath, QStrin
     RegistryTurn turn(RegistryTurn::Access::Write);
     RegistryStore store(turn);
     store.settings().setValue(ServerKey(classId), QDir::cleanPath(modulePath));
-    const bool written = store.flush(error);
-    turn.markNewVersion();
-    if (!written) return false;
+    if (!store.flush(error)) return false;
   }
   if (RegisteredModulePath(classId) != QDir::cleanPath(modulePath)) {
     return Fail(error, QStringLiteral("组件注册表未保存类 %1 (%2)").arg(classId, RegistryLocation()));
@@ -146,19 +148,17 @@ bool UnregisterComponent(const QString& classId, QString* error) {
   RegistryTurn turn(RegistryTurn::Access::Write);
   RegistryStore store(turn);
   store.settings().remove(ClassKey(classId));
-  const bool written = store.flush(error);
-  turn.markNewVersion();
-  return written && !store.settings().contains(ServerKey(classId));
+  return store.flush(error) && !store.settings().contains(ServerKey(classId));
 }
 
 QString RegisteredModulePath(const QString& classId) {
   if (classId.trimmed().isEmpty()) return {};
-  const RegistryTurn turn(RegistryTurn::Access::Read);
+  RegistryTurn turn(RegistryTurn::Access::Read);
   return RegistryStore(turn).settings().value(ServerKey(classId)).toString();
 }
 
 QString RegistryLocation() {
-  const RegistryTurn turn(RegistryTurn::Access::Read);
+  RegistryTurn turn(RegistryTurn::Access::Read);
   return QDir::toNativeSeparators(RegistryStore(turn).settings().fileName());
 }
 
