@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/message_box.h"
+#include "app/qt_translations.h"
 
 namespace app {
 
@@ -10,6 +11,7 @@ QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(ar
   setApplicationName(QLatin1String(kApplicationTitle));
   setApplicationDisplayName(QLatin1String(kApplicationTitle));
   setOrganizationName(QLatin1String(kApplicationTitle));
+  InstallQtChineseTranslations(*this);
 }
 
 bool QuorvelApplication::notify(QObject* receiver, QEvent* event) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "app/check_services.h"
 #include "app/command_line.h"
@@ -29,23 +30,18 @@ void QuitOnceShown(QWidget& window) {
   });
 }
 
-// The file named on the command line ("Open with" from a file manager): the
-// first argument that is not an option, or the one after "--".
-QString FileArgument(const QStringList& arguments) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == u"--") return arguments.value(i + 1);
-    if (!arguments[i].startsWith(u'-')) return arguments[i];
-  }
-  return {};
-}
-
-// Takes the file as a drop once the window is up; a failure reaches the
-// exception report as a bad drop does.
-void OpenFileArgument(QWidget& window, const QStringList& arguments) {
-  const QString file = FileArgument(arguments);
-  if (file.isEmpty()) return;
-  const QString path = QFileInfo(file).absoluteFilePath();
+// The files named on the command line ("Open with" from a file manager):
+// the first is taken as a drop once the window is up, and a failure reaches
+// the exception report as a bad drop does. The others are not opened, which
+// is said on standard error and in the window's status line.
+void OpenFileArguments(QWidget& window, const QStringList& files) {
+  if (files.isEmpty()) return;
+  const QString path = QFileInfo(files.first()).absoluteFilePath();
   QTimer::singleShot(0, &window, [&window, path] { ui::DropFilesOn(window, {path}); });
+  if (files.size() == 1) return;
+  const QString notOpened = FilesNotOpenedText(files.mid(1));
+  std::fprintf(stderr, "%s\n", notOpened.toUtf8().constData());
+  ui::ShowStatusMessage(window, notOpened);
 }
 
 }  // namespace
@@ -53,8 +49,19 @@ void OpenFileArgument(QWidget& window, const QStringList& arguments) {
 int RunQuorvel(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  const CommandLine line =
+      ParseCommandLine(arguments, [](const QString& name) { return QFileInfo::exists(name); });
+  // Qt is given only its own options: it would take a file named "-reverse"
+  // as one, wherever it stands.
+  std::vector<char*> qtArgv;
+  for (const int index : line.qtArguments) qtArgv.push_back(argv[index]);
+  qtArgv.push_back(nullptr);
+  int qtArgc = int(qtArgv.size()) - 1;
   // Help and version need no display; the check needs no screen.
-  switch (ActionOf(arguments)) {
+  switch (line.action) {
+    case CommandLineAction::UnknownOption:
+      std::fputs(UnknownOptionText(line.unknownOption).toUtf8().constData(), stderr);
+      return kCommandLineError;
     case CommandLineAction::ShowHelp:
       std::fputs(HelpText().toUtf8().constData(), stdout);
       return 0;
@@ -65,13 +72,13 @@ int RunQuorvel(int argc, char** argv) {
 #if defined(Q_OS_LINUX)
       if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
-      QuorvelApplication application(argc, argv);
+      QuorvelApplication application(qtArgc, qtArgv.data());
       return RunCheckServices();
     }
     case CommandLineAction::OpenWindow:
       break;
   }
-  QuorvelApplication application(argc, argv);
+  QuorvelApplication application(qtArgc, qtArgv.data());
   const QString ocxPath = OcxPath();
   if (!QFileInfo::exists(ocxPath)) {
     ShowMessage(nullptr, QLatin1String(kApplicationTitle),
@@ -89,7 +96,7 @@ int RunQuorvel(int argc, char** argv) {
   }
   frmmain->show();
   QuitOnceShown(*frmmain);
-  OpenFileArgument(*frmmain, application.arguments());
+  OpenFileArguments(*frmmain, line.files);
   return application.exec();
 }
 

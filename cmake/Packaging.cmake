@@ -86,6 +86,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvel.invalid/")
 # Debian 12's names for what the programs link and load at run time:
 # QtWebEngineProcess (libqt6webenginecore6-bin), the xcb platform plug-in
 # (in libqt6gui6), the SVG icon engine for the window icon (libqt6svg6), a CJK font for the Chinese interface,
+# Qt's own Chinese texts for its standard dialogs and menus (qt6-translations-l10n),
 # and the page-text reader's engines: Poppler with its CJK data, Tesseract with English and simplified Chinese.
 set(QUORVEL_DEB_DEPENDS
   "libc6 (>= 2.36)"
@@ -104,6 +105,7 @@ set(QUORVEL_DEB_DEPENDS
   "libqscintilla2-qt6-15"
   "libqt6svg6 (>= 6.4)"
   "fonts-noto-cjk"
+  "qt6-translations-l10n"
   "libpoppler-cpp0v5 (>= 22.02)"
   "libpoppler126"
   "libdeflate0"

@@ -49,6 +49,16 @@ ResultEditor::ResultEditor(QWidget* parent) : QsciScintilla(parent) {
   setIndicatorForegroundColor(kCurrentLineText, kCurrentLineIndicator);
   connect(this, &QsciScintilla::cursorPositionChanged, this, &ResultEditor::markCurrentLine);
   connect(this, &QsciScintilla::textChanged, this, &ResultEditor::markCurrentLine);
+  connect(this, &QsciScintilla::textChanged, this, [this] {
+    if (!ownEditRunning_) resultEditOnTop_ = false;
+  });
+}
+
+template <typename Edit>
+void ResultEditor::ownEdit(Edit edit) {
+  ownEditRunning_ = true;
+  edit();
+  ownEditRunning_ = false;
 }
 
 void ResultEditor::markCurrentLine() {
@@ -71,18 +81,43 @@ void ResultEditor::clearAll() {
   clear();
   markerDeleteAll();
   SendScintilla(SCI_EMPTYUNDOBUFFER);
+  resultEditOnTop_ = false;
+}
+
+void ResultEditor::clearForNewResult() {
+  markerDeleteAll();
+  // An empty editor records no edit, and there is nothing to bring back.
+  if (SendScintilla(SCI_GETLENGTH) == 0) {
+    resultEditOnTop_ = false;
+    return;
+  }
+  ownEdit([this] {
+    beginUndoAction();
+    selectAll();
+    removeSelectedText();
+    endUndoAction();
+  });
+  resultEditOnTop_ = true;
 }
 
 void ResultEditor::replaceAll(const QString& text) {
+  QString shown = text;
+  shown.replace(QChar(0), kNulMark);
+  // Nothing to replace records no edit; an edit of ours below stays on top.
+  if (shown.isEmpty() && SendScintilla(SCI_GETLENGTH) == 0) return;
   // The reader keeps the place they scrolled to (the top of a new result);
   // replacing would otherwise leave the view at the end of the text.
   const int firstLine = firstVisibleLine();
-  QString shown = text;
-  shown.replace(QChar(0), kNulMark);
-  beginUndoAction();
-  selectAll();
-  replaceSelectedText(shown);
-  endUndoAction();
+  ownEdit([&] {
+    // The edit of ours on top is taken back first, so that one undo leads
+    // to what the editor held before the first of them.
+    if (resultEditOnTop_ && isUndoAvailable()) undo();
+    beginUndoAction();
+    selectAll();
+    replaceSelectedText(shown);
+    endUndoAction();
+  });
+  resultEditOnTop_ = true;
   setCursorPosition(0, 0);
   setFirstVisibleLine(firstLine);
 }

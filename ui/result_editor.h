@@ -13,8 +13,13 @@ class ResultEditor : public QsciScintilla {
 
   // Removes the text, the marks and the undo and redo history.
   void clearAll();
+  // Empties the editor for a new result as one undoable edit: one undo brings
+  // back what it held, also after results have been put in its place.
+  void clearForNewResult();
   // Selects everything and replaces it by `text` as one undoable edit. A NUL
   // is shown as "␀"; the view stays where it was, the caret goes to the start.
+  // Until the user edits, successive replacements (a result still being
+  // written) and the clear before them stay one edit.
   void replaceAll(const QString& text);
   void addLine(const QString& line);
   // Adds text at the end as one undoable edit; the caret, the selection, the
@@ -27,6 +32,14 @@ class ResultEditor : public QsciScintilla {
 
  private:
   void markCurrentLine();
+  // An edit of ours: it does not count as the user's.
+  template <typename Edit>
+  void ownEdit(Edit edit);
+
+  bool ownEditRunning_ = false;
+  // The last undoable edit is a clear or replacement of ours that the user
+  // has not touched since.
+  bool resultEditOnTop_ = false;
 };
 
 }  // namespace ui

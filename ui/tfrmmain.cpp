@@ -40,6 +40,11 @@ namespace ui {
 
 namespace {
 
+// How long a message stays in the status line.
+constexpr int kStatusMessageMs = 30000;
+// A note at start-up, which covers the work's own status for that long.
+constexpr int kStartupNoteMs = 10000;
+
 QString SkinStyleSheet() {
   InitUiResources();
   QFile skin(QStringLiteral(":/ui/skin.qss"));
@@ -116,7 +121,7 @@ void Tfrmmain::FormCreate() {
 
 QString Tfrmmain::resultText() const { return syndtr1->textWithCrLf(); }
 
-void Tfrmmain::clearResult() { syndtr1->clearAll(); }
+void Tfrmmain::clearResult() { syndtr1->clearForNewResult(); }
 
 void Tfrmmain::putResult(const QString& text) { syndtr1->replaceAll(text); }
 
@@ -212,7 +217,10 @@ void Tfrmmain::saveResultClick() {
 
 bool Tfrmmain::saveResultTo(const QString& path) {
   QString error;
-  if (text::SaveTextWithCrLf(path, resultText(), &error)) return true;
+  if (text::SaveTextWithCrLf(path, resultText(), &error)) {
+    statusBar()->showMessage(QStringLiteral("已保存：") + QDir::toNativeSeparators(path), kStatusMessageMs);
+    return true;
+  }
   showNotice(error);
   return false;
 }
@@ -221,7 +229,7 @@ void Tfrmmain::applyServiceSettings(const web::ServiceSettings& settings) {
   for (const char* name : {"NServerDocZh", "NServerDocEn", "NServerPaneZh", "NServerPaneEn"})
     if (QAction* entry = findChild<QAction*>(QLatin1String(name))) entry->setVisible(translation->hasServer());
   connect(translation, &web::Translation::outcomeReported, this,
-          [this](const QString& message) { statusBar()->showMessage(message, 30000); });
+          [this](const QString& message) { statusBar()->showMessage(message, kStatusMessageMs); });
   if (!settings.userFileProblem.isEmpty()) {
     const QString problem = settings.userFileProblem;
     QTimer::singleShot(0, this, [this, problem] { showNotice(problem); });
@@ -323,6 +331,10 @@ void Tfrmmain::openFiles(const QStringList& paths) { translation->dropFiles(path
 
 void DropFilesOn(QWidget& mainWindow, const QStringList& paths) {
   if (auto* window = qobject_cast<Tfrmmain*>(&mainWindow)) window->openFiles(paths);
+}
+
+void ShowStatusMessage(QWidget& mainWindow, const QString& message) {
+  if (auto* window = qobject_cast<QMainWindow*>(&mainWindow)) window->statusBar()->showMessage(message, kStartupNoteMs);
 }
 
 }  // namespace ui

@@ -15,4 +15,7 @@ std::unique_ptr<QWidget> CreateMainWindow(const QString& programFolder);
 // the first counts). A document that cannot be read throws, as a drop does.
 void DropFilesOn(QWidget& mainWindow, const QStringList& paths);
 
+// Shows a note in the main window's status line for a few seconds.
+void ShowStatusMessage(QWidget& mainWindow, const QString& message);
+
 }  // namespace ui

@@ -36,6 +36,8 @@ void ResultCollector::tmr1Timer() {
       host_.putResult(text);
       // What the editor shows of it (a NUL, say, is shown as a mark).
       lastPut_ = host_.resultText();
+      lastResult_ = text;
+      submissionsAtLastPut_ = submissionCount_();
     }
   } catch (...) {
     // A page without the element, about:blank, a wait in vain: try next tick.
@@ -57,6 +59,10 @@ QString ResultCollector::nextText() {
   const QString before = host_.resultText();
   const bool waiting = EditorAwaitsResult(before);
   if (!waiting && !isOurs(before)) return {};
+  // The user emptied the editor of the result put last: it stays empty
+  // until a translation is sent again or the page's result changes.
+  const bool clearedByUser = waiting && !isOurs(before) && !lastResult_.isNull() &&
+                             submissionCount_() == submissionsAtLastPut_;
 
   const std::uint8_t active = host_.activeTranslator();
   const QString id = ResultElementId(active);
@@ -64,7 +70,7 @@ QString ResultCollector::nextText() {
   std::optional<QString> result;
   if (id.isEmpty())
     result = QStringLiteral("");
-  else if (waiting)
+  else if (waiting && !clearedByUser)
     result = driver_.ReadText(target);
   else
     result = driver_.ReadTextIfChanged(target);  // following: a cheap look first
@@ -73,7 +79,11 @@ QString ResultCollector::nextText() {
   // the decision is taken against the editor as it is now.
   const QString now = host_.resultText();
   if (!result) return {};
-  if (EditorAwaitsResult(now)) return result->isNull() ? QStringLiteral("") : *result;
+  if (EditorAwaitsResult(now)) {
+    const QString text = result->isNull() ? QStringLiteral("") : *result;
+    if (clearedByUser && text == lastResult_) return {};
+    return text;
+  }
   // Following a result still being written: only a new, non-empty text.
   if (!isOurs(now) || result->isEmpty() || *result == now) return {};
   return *result;

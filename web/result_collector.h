@@ -3,7 +3,8 @@
 // translator's result element from the hidden page into the editor. It also
 // follows a result that is still being written: while the editor holds exactly
 // what the collector last put there, a changed result replaces it. Text the
-// user typed or pasted, and error texts, are never overwritten.
+// user typed or pasted, and error texts, are never overwritten. A result the
+// user has cleared away is not put back: only a new or changed one is.
 
 #include <QList>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 
 namespace web {
 
@@ -43,6 +45,9 @@ class ResultCollector : public QObject {
   void stop() { tmr1.stop(); }
   void start() { tmr1.start(); }
   const QTimer& timer() const { return tmr1; }
+  // How many times a translation has been sent so far: a result that comes
+  // after a new one is put even when it reads as the one put before.
+  void setSubmissionCount(std::function<int()> count) { submissionCount_ = std::move(count); }
 
  private:
   // What the editor should show after this tick, or a null string to leave it.
@@ -55,6 +60,9 @@ class ResultCollector : public QObject {
   QList<QStringList> resultSelectors_;
   QTimer tmr1;
   QString lastPut_;      // the editor's text after the last put; null before
+  QString lastResult_;   // the page's text that the last put brought; null before
+  int submissionsAtLastPut_ = 0;
+  std::function<int()> submissionCount_ = [] { return 0; };
   bool ticking_ = false;  // a tick is waiting for the page
 };
 

@@ -30,6 +30,7 @@ Translation::Translation(TranslationHost& host, QWebEngineView* wb1,
       intake_(std::make_unique<DocumentIntake>(host, *translators_)) {
   if (settings.server) server_ = new ServerTranslator(*settings.server, settings.pageTimeoutMs, this);
   translators_->setServer(server_);
+  collector_->setSubmissionCount([this] { return translators_->submissions(); });
   intake_->setServerFailureReport([this](const QString& cause) {
     emit outcomeReported(QStringLiteral("翻译4 (服务器) 出错：") + cause);
   });

@@ -17,7 +17,8 @@ class TranslationHost {
 
   // Result editor.
   virtual QString resultText() const = 0;
-  virtual void clearResult() = 0;                   // text, marks, undo and redo history
+  // Empties it before a new result, as an edit that one undo takes back.
+  virtual void clearResult() = 0;
   virtual void putResult(const QString& text) = 0;  // select all + replace, one undoable edit
   virtual bool loadResultLines(const QString& path, QString* error) = 0;
   // Adds text at the end, leaving the user's caret, selection, view and

@@ -1,7 +1,9 @@
 #pragma once
-// CPU seconds (user + system) of this process and of another one by pid.
+// CPU seconds (user + system) of this process, of its calling thread, and of
+// another process by pid.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QFile>
 #include <QStringList>
@@ -14,6 +16,13 @@ inline double SelfCpuSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of the calling thread alone.
+inline double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // From /proc/<pid>/stat (utime + stime); -1 when it cannot be read.

@@ -29,6 +29,19 @@ class OpenFileTest : public QObject {
     process.start(QStringLiteral(QUORVEL_PROGRAM_DIR "/quorvel"), arguments);
     QVERIFY(process.waitForStarted());
   }
+  QString writeText(const QString& name, const QByteArray& bytes) {
+    QFile file(work_.filePath(name));
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(bytes);
+    return file.fileName();
+  }
+  // The texts that reached translator 1's input, waiting for the first.
+  QStringList sentTexts() {
+    QStringList texts;
+    for (const QJsonObject& click : services_.events(1, QStringLiteral("click"), QStringLiteral("translateBtn")))
+      texts.append(click.value(QStringLiteral("text")).toString().trimmed());
+    return texts;
+  }
   static void stop(QProcess& process) {
     process.kill();
     process.waitForFinished();
@@ -78,6 +91,66 @@ class OpenFileTest : public QObject {
     QCOMPARE(quorvel.state(), QProcess::Running);  // the program goes on
     QVERIFY(services_.clicks(1).isEmpty());
     stop(quorvel);
+  }
+
+  // A file whose name reads as one of Qt's options reaches the program as a
+  // file: after "--", or as the name of a file that exists.
+  void namesOfFilesAreNeverQtOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-reverse after --") << QStringList{"--", "-reverse"};
+    QTest::newRow("-reverse, a file that exists") << QStringList{"-reverse"};
+    QTest::newRow("-style after --") << QStringList{"--", "-style"};
+  }
+  void namesOfFilesAreNeverQtOptions() {
+    QFETCH(QStringList, arguments);
+    QVERIFY(!writeText(arguments.last(), "hello world").isEmpty());
+    QProcess quorvel;
+    start(quorvel, arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(sentTexts(), QStringList{QStringLiteral("hello world")}, 60000);
+    stop(quorvel);
+  }
+
+  // Several files: the first is opened, and the others are named as not opened.
+  void filesPastTheFirstAreNamed() {
+    const QString first = writeText(QStringLiteral("first.txt"), "hello world");
+    writeText(QStringLiteral("second.txt"), "good morning");
+    writeText(QStringLiteral("third.txt"), "thank you");
+    QProcess quorvel;
+    start(quorvel, {first, QStringLiteral("second.txt"), QStringLiteral("third.txt")});
+    QTRY_COMPARE_WITH_TIMEOUT(sentTexts(), QStringList{QStringLiteral("hello world")}, 60000);
+    const QString err = QString::fromUtf8(quorvel.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("以下 2 个没有打开：second.txt、third.txt")), qPrintable(err));
+    stop(quorvel);
+  }
+
+  // An option that is neither the program's nor Qt's: named, exit code 2,
+  // no window.
+  void unknownOptionIsRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("--bogus") << QStringList{"--bogus"} << "--bogus";
+    QTest::newRow("a typo of an option, beside a file") << QStringList{"notes.txt", "--check-service"}
+                                                        << "--check-service";
+  }
+  void unknownOptionIsRefused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    QProcess quorvel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work_.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QUORVEL_AUTOMATION"), QStringLiteral("quit-after-show"));
+    quorvel.setProcessEnvironment(env);
+    quorvel.setWorkingDirectory(work_.path());
+    quorvel.start(QStringLiteral(QUORVEL_PROGRAM_DIR "/quorvel"), arguments);
+    QVERIFY(quorvel.waitForFinished(60000));
+    const QString out = QString::fromUtf8(quorvel.readAllStandardOutput());
+    const QString err = QString::fromUtf8(quorvel.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("未知的选项“%1”").arg(named)), qPrintable(err));
+    QVERIFY2(!out.contains(QStringLiteral("window-shown")), qPrintable(out));
+    QCOMPARE(quorvel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(quorvel.exitCode(), 2);
   }
 };
 

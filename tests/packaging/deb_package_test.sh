@@ -52,6 +52,8 @@ for name in "${depend_names[@]}"; do
     installed "$name"
 done
 check "depends on a CJK font" grep -qx fonts-noto-cjk < <(printf '%s\n' "${depend_names[@]}")
+check "depends on Qt's Chinese translations" \
+  grep -qx qt6-translations-l10n < <(printf '%s\n' "${depend_names[@]}")
 check "depends on the web engine's helper process" \
   grep -qx libqt6webenginecore6-bin < <(printf '%s\n' "${depend_names[@]}")
 

@@ -28,6 +28,7 @@ class CollectorTest : public QObject {
   void unknownTranslatorPutsEmptyText();
   void idleTicksLeaveALargeResultOnThePage();
   void textPastedDuringTheReadWins();
+  void aResultClearedByTheUserStaysAway();
 
  private:
   // Translator 1's page after a submission whose result is shown.
@@ -193,6 +194,29 @@ void CollectorTest::textPastedDuringTheReadWins() {
   tick();
   QCOMPARE(f.host->resultText(), pasted);
   QCOMPARE(f.host->puts, 0);
+}
+
+void CollectorTest::aResultClearedByTheUserStaysAway() {
+  showResultOnTranslator1(QStringLiteral("hello world"));
+  f.host->clearResult();
+  tick();
+  QCOMPARE(f.host->resultText(), QStringLiteral("你好 世界"));
+  // The user empties the editor: the same result is not put again.
+  f.host->result.clear();
+  for (int i = 0; i < 3; ++i) tick();
+  QCOMPARE(f.host->resultText(), QString());
+  QCOMPARE(f.host->puts, 1);
+  // A changed result is.
+  driver().SetElementText(QStringLiteral("outputText"), QStringLiteral("换了的译文"));
+  tick();
+  QCOMPARE(f.host->resultText(), QStringLiteral("换了的译文"));
+  // Emptied again, then the same text translated again: its result comes in.
+  f.host->result.clear();
+  tick();
+  QCOMPARE(f.host->resultText(), QString());
+  f.host->setPaneText(QStringLiteral("hello world"));
+  f.translation->N12Click();
+  QTRY_COMPARE_WITH_TIMEOUT((tick(), f.host->resultText()), QStringLiteral("你好 世界"), 10000);
 }
 
 QTEST_MAIN(CollectorTest)
