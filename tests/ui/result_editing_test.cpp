@@ -206,9 +206,10 @@ class ResultEditingTest : public QObject {
       std::unique_ptr<QMenu> editMenu(name->createStandardContextMenu());
       texts += ActionTexts(*editMenu);
       english = EnglishTexts(texts);
+      // Set, not typed: the completer's list, which comes when the folder has
+      // been read, would take a typed Return for itself.
+      name->setText(target);
       name->setFocus();
-      QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(name, target);
       QTest::keyClick(name, Qt::Key_Return);
     });
     poll.start(100);
