@@ -9,6 +9,7 @@
 
 #include "app/check_services.h"
 #include "app/command_line.h"
+#include "app/command_line_output.h"
 #include "app/message_box.h"
 #include "app/quorvel_application.h"
 #include "app/viewer_registration.h"
@@ -72,6 +73,7 @@ int RunQuorvel(int argc, char** argv) {
 #if defined(Q_OS_LINUX)
       if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+      KeepToOwnLines(line.debug);
       QuorvelApplication application(qtArgc, qtArgv.data());
       return RunCheckServices();
     }
