@@ -1,6 +1,9 @@
 #include "web/document_translation.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <optional>
 
 #include "text/document_parts.h"
 #include "text/text.h"
@@ -17,6 +20,11 @@ QString WithoutTrailingBreaks(QString text) {
 }
 
 }  // namespace
+
+qsizetype PartResultLimit(qsizetype partUnits) {
+  // A translation is a few times its source at most.
+  return 16 * partUnits + 65536;
+}
 
 QString FailedPartLine(int part) { return QStringLiteral("[第 %1 段翻译失败]").arg(part); }
 
@@ -53,24 +61,52 @@ int DocumentTranslation::run(text::DocumentParts& parts, bool withSource, const 
 
 QString DocumentTranslation::translatePart(const QString& part) {
   driver_.NavigateAndWait(page_.address);
+  const qsizetype limit = PartResultLimit(part.size());
+  // What the page shows before the part goes in (the previous part's result,
+  // kept on show by some services) is not this part's result.
+  QString before;
+  try {
+    before = driver_.ReadText(BySelectors(page_.result), limit);
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const PageError&) {
+    // No result element yet, or a text too long to be anyone's result:
+    // nothing this part's result could be mistaken for.
+  }
   driver_.WriteText(BySelectors(page_.input), part, PutText::Auto);
   driver_.WaitForPage();
   driver_.Click(BySelectors(page_.submit));
   driver_.WaitForPage();
-  return settledResult();
+  return settledResult(before, limit);
 }
 
-QString DocumentTranslation::settledResult() {
-  // A result is complete once it has stopped changing for one tick.
-  const QDeadlineTimer deadline(driver_.timeoutMs());
-  QString previous;
-  while (!deadline.hasExpired()) {
-    driver_.Pause(tickMs_);
-    const QString now = driver_.ReadText(BySelectors(page_.result));
-    if (!text::IsBlank(now) && now == previous) return now;
-    previous = now;
+QString DocumentTranslation::settledResult(const QString& before, qsizetype limit) {
+  const ElementTarget target = BySelectors(page_.result);
+  // Looks that find nothing changed cost next to nothing, so they can come
+  // often; the settle time decides, not the number of looks.
+  const int pollMs = std::clamp(tickMs_, 50, 250);
+  const QDeadlineTimer firstDeadline(driver_.timeoutMs());
+  std::optional<QDeadlineTimer> growingDeadline;
+  QElapsedTimer sinceChange;
+  sinceChange.start();
+  QString current = before;
+  for (;;) {
+    driver_.Pause(pollMs);
+    const std::optional<QString> now = driver_.ReadTextIfChanged(target, limit);
+    if (now && *now != current) {
+      current = *now;
+      sinceChange.restart();
+    }
+    if (!text::IsBlank(current) && current != before) {
+      if (sinceChange.hasExpired(page_.settleMs)) return current;
+      // A result may grow for as long as one may wait for it to appear.
+      if (!growingDeadline) growingDeadline.emplace(driver_.timeoutMs());
+      if (growingDeadline->hasExpired())
+        throw PageError(QStringLiteral("译文在 %1 秒内一直在变").arg(driver_.timeoutMs() / 1000));
+    } else if (firstDeadline.hasExpired()) {
+      throw PageError(QStringLiteral("等待译文超时（%1 秒）").arg(driver_.timeoutMs() / 1000));
+    }
   }
-  throw PageError(QStringLiteral("等待译文超时（%1 秒）").arg(driver_.timeoutMs() / 1000));
 }
 
 }  // namespace web

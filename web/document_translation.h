@@ -1,8 +1,11 @@
 #pragma once
 // Translating a whole document part after part on one service's page: each
-// part is typed in and submitted, its result is taken once it has stopped
-// changing for one tick, and appended to the result editor. A part that
-// fails is tried once more, then marked, and the rest goes on.
+// part is typed in and submitted, and its result appended to the result
+// editor. A part's result is one that belongs to it: it differs from what the
+// page showed before the part was put, and it has stayed unchanged for the
+// service's settle time (pages show placeholders, keep the previous result on
+// show, or write a result piece by piece). A part that fails is tried once
+// more, then marked, and the rest goes on.
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +27,13 @@ struct PartPage {
   QStringList input;
   QStringList submit;
   QStringList result;
+  // How long a result must stay unchanged to count as finished.
+  int settleMs = 0;
 };
+
+// The longest page text taken as a part's result: far above any translation
+// of a part of `partUnits` UTF-16 units.
+qsizetype PartResultLimit(qsizetype partUnits);
 
 // The line that stands in for a part that could not be translated.
 QString FailedPartLine(int part);
@@ -44,7 +53,8 @@ class DocumentTranslation {
  private:
   // The part's translation; throws PageError when none comes.
   QString translatePart(const QString& part);
-  QString settledResult();
+  // The first result other than `before` that stays unchanged for the settle time.
+  QString settledResult(const QString& before, qsizetype limit);
 
   TranslationHost& host_;
   PageDriver& driver_;

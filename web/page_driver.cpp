@@ -27,7 +27,7 @@ const char kElementScript[] = R"JS((function () {
   "use strict";
   // targets: one id, or CSS selectors tried in order (the first that
   // matches wins; one that does not parse matches nothing).
-  const [operation, how, targets, text, put] = ARGS;
+  const [operation, how, targets, text, put, limit] = ARGS;
   let element = null;
   let matched = -1;
   for (let i = 0; i < targets.length && element === null; i += 1) {
@@ -61,6 +61,8 @@ const char kElementScript[] = R"JS((function () {
     const value = field ? element.value : element.innerText;
     watch.dirty = false;
     if (field) watch.value = value;
+    // A text past the caller's limit stays on the page: only its length goes.
+    if (limit >= 0 && value.length > limit) return {found: true, matched: matched, tooLong: value.length};
     return {found: true, matched: matched, value: value};
   }
   if (operation === "click") {
@@ -221,36 +223,44 @@ int PageDriver::Find(const ElementTarget& target) {
   return answer.value(QStringLiteral("found")).toBool() ? answer.value(QStringLiteral("matched")).toInt() : -1;
 }
 
-QString PageDriver::ReadText(const ElementTarget& target) {
+QString PageDriver::ReadText(const ElementTarget& target, qsizetype maxUnits) {
   const Deadline deadline(timeoutMs_);
   waitForPage(deadline);
-  const QString text = elementCall(QStringLiteral("read"), target, deadline).value(QStringLiteral("value")).toString();
-  ++textsRead_;
-  return text;
-}
-
-std::optional<QString> PageDriver::ReadTextIfChanged(const ElementTarget& target) {
-  const Deadline deadline(timeoutMs_);
-  waitForPage(deadline);
-  const QVariantMap answer = elementCall(QStringLiteral("read-if-changed"), target, deadline);
-  if (answer.value(QStringLiteral("unchanged")).toBool()) return std::nullopt;
+  const QVariantMap answer = elementCall(QStringLiteral("read"), target, deadline, {}, {}, maxUnits);
+  throwIfTooLong(answer, maxUnits);
   ++textsRead_;
   return answer.value(QStringLiteral("value")).toString();
 }
 
+std::optional<QString> PageDriver::ReadTextIfChanged(const ElementTarget& target, qsizetype maxUnits) {
+  const Deadline deadline(timeoutMs_);
+  waitForPage(deadline);
+  const QVariantMap answer = elementCall(QStringLiteral("read-if-changed"), target, deadline, {}, {}, maxUnits);
+  if (answer.value(QStringLiteral("unchanged")).toBool()) return std::nullopt;
+  throwIfTooLong(answer, maxUnits);
+  ++textsRead_;
+  return answer.value(QStringLiteral("value")).toString();
+}
+
+void PageDriver::throwIfTooLong(const QVariantMap& answer, qsizetype maxUnits) {
+  if (!answer.contains(QStringLiteral("tooLong"))) return;
+  throw TextTooLong(answer.value(QStringLiteral("tooLong")).toLongLong(), maxUnits);
+}
+
 QVariantMap PageDriver::evaluateElementScript(const QString& operation, const ElementTarget& target,
                                               const Deadline& deadline, const QString& text,
-                                              const QString& put) {
+                                              const QString& put, qsizetype maxUnits) {
   QJsonArray args{operation, target.byId ? QStringLiteral("id") : QStringLiteral("css"),
-                  QJsonArray::fromStringList(target.selectors), text, put};
+                  QJsonArray::fromStringList(target.selectors), text, put, double(maxUnits)};
   QString script = QString::fromLatin1(kElementScript);
   script.replace(QStringLiteral("ARGS"), JsonLiteral(args));
   return evaluate(script, deadline).toMap();
 }
 
 QVariantMap PageDriver::elementCall(const QString& operation, const ElementTarget& target,
-                                    const Deadline& deadline, const QString& text, const QString& put) {
-  const QVariantMap answer = evaluateElementScript(operation, target, deadline, text, put);
+                                    const Deadline& deadline, const QString& text, const QString& put,
+                                    qsizetype maxUnits) {
+  const QVariantMap answer = evaluateElementScript(operation, target, deadline, text, put, maxUnits);
   if (!answer.value(QStringLiteral("found")).toBool()) {
     throw PageError(QStringLiteral("翻译页面上没有元素“%1”，页面可能已经改版。")
                         .arg(target.selectors.join(QStringLiteral("”或“"))));

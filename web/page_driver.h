@@ -40,6 +40,13 @@ class RendererEnded : public PageError {
   RendererEnded() : PageError(QStringLiteral("翻译页面的进程已结束。")) {}
 };
 
+// An element's text is longer than the caller takes; it stayed on the page.
+class TextTooLong : public PageError {
+ public:
+  TextTooLong(qint64 length, qint64 limit)
+      : PageError(QStringLiteral("页面上的译文有 %1 个字符，超过上限 %2，不像是这段文字的译文。").arg(length).arg(limit)) {}
+};
+
 // An element by its id, or by CSS selectors tried in order.
 struct ElementTarget {
   QStringList selectors;
@@ -75,8 +82,9 @@ class PageDriver : public QObject {
   // that matched and throws PageError when none does.
   int WriteText(const ElementTarget& target, const QString& text, web::PutText how);
   int Click(const ElementTarget& target);  // no wait before
-  QString ReadText(const ElementTarget& target);
-  std::optional<QString> ReadTextIfChanged(const ElementTarget& target);
+  // `maxUnits` >= 0: a longer text is not brought over; TextTooLong is thrown.
+  QString ReadText(const ElementTarget& target, qsizetype maxUnits = -1);
+  std::optional<QString> ReadTextIfChanged(const ElementTarget& target, qsizetype maxUnits = -1);
   // The index of the selector that matches now, -1 when none does.
   int Find(const ElementTarget& target);
   void WaitFor(Wait wait);
@@ -112,9 +120,11 @@ class PageDriver : public QObject {
   // Runs an element operation and gives the page's answer; throws PageError
   // when the element is missing.
   QVariantMap elementCall(const QString& operation, const ElementTarget& target, const Deadline& deadline,
-                          const QString& text = {}, const QString& put = {});
+                          const QString& text = {}, const QString& put = {}, qsizetype maxUnits = -1);
   QVariantMap evaluateElementScript(const QString& operation, const ElementTarget& target,
-                                    const Deadline& deadline, const QString& text, const QString& put);
+                                    const Deadline& deadline, const QString& text, const QString& put,
+                                    qsizetype maxUnits = -1);
+  static void throwIfTooLong(const QVariantMap& answer, qsizetype maxUnits);
   bool documentComplete(const Deadline& deadline);
   void waitForPage(const Deadline& deadline);
   // Waits for the next load signal (or a short re-check) within the deadline.

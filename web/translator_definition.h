@@ -29,6 +29,8 @@ struct Role {
   Wait waitAfter = Wait::Page;
 };
 
+inline constexpr int kDefaultSettleMs = 3000;
+
 struct TranslatorDefinition {
   QString key;   // "translator1": the name in the user file
   QUrl root;     // scheme, host, port
@@ -43,6 +45,10 @@ struct TranslatorDefinition {
   Wait documentWaitBefore = Wait::None;
   Wait documentWaitAfter = Wait::Page;
   Role result;  // read by the collector once the page is complete; its waits are not used
+  // How long a whole-document part's result must stay unchanged to count as
+  // finished: longer than the page shows a placeholder or pauses while it
+  // writes a result piece by piece.
+  int settleMs = kDefaultSettleMs;
   Role compare;  // no selectors: the translator has no side-by-side view
   PutText put = PutText::Auto;
   // A longer text (in code points) is cut to `kept` after a notice; 0: no limit.

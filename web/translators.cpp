@@ -27,7 +27,7 @@ PartPage Translators::partPage(Direction direction) const {
   // English goes to translator 1, Chinese to translator 2, as the user's
   // definitions have them.
   const TranslatorDefinition& d = definitions_[direction == Direction::EnglishToChinese ? 0 : 1];
-  return {d.address(direction), d.input.selectors, d.translate.selectors, d.result.selectors};
+  return {d.address(direction), d.input.selectors, d.translate.selectors, d.result.selectors, d.settleMs};
 }
 
 QString Translators::PdfTextForTranslator1(text::PdfTextSource& source) const {
@@ -67,8 +67,11 @@ QString Translators::SubmitToServer(const QString& text, Direction direction) {
   if (!server_ || text::IsBlank(text)) return {};
   host_.clearResult();
   try {
-    const QString translated = server_->Translate(text, direction);
-    host_.putResult(translated);
+    // Each part goes in as it arrives: the editor takes small pieces, never
+    // a whole long document at once, and the user sees the work go on.
+    server_->Translate(text, direction, [this](const QString& translated) {
+      if (!translated.isEmpty()) host_.appendResult(translated);
+    });
     return {};
   } catch (const ServerError& e) {
     host_.putResult(QString::fromUtf16(kErrorText));

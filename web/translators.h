@@ -55,7 +55,8 @@ class Translators {
   // Translator 4, the translation server; null when none is configured.
   void setServer(ServerTranslator* server) { server_ = server; }
   bool serverTakesDrops() const;
-  // Puts the server's translation into the result editor, or the error text;
+  // Puts the server's translation into the result editor part by part as it
+  // arrives, or the error text in place of all of it;
   // gives the failure's cause, empty when there was none.
   QString SubmitToServer(const QString& text, Direction direction);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,9 @@
 
 namespace web {
 namespace {
+
+// A result that takes longer than this to settle is no translation page's.
+constexpr int kMaxSettleMs = 600000;
 
 // A problem at a field: thrown inside the reader, caught once.
 struct FieldProblem {
@@ -124,16 +128,23 @@ class Reader {
   }
 
   // "selectors" replaces the role's list; "addSelectors" are tried before it.
-  static void role(const QJsonObject& o, const QString& at, Role& r, bool waits, PutText* put) {
+  static void role(const QJsonObject& o, const QString& at, Role& r, bool waits, PutText* put,
+                   int* settleMs = nullptr) {
     QStringList known{QStringLiteral("selectors"), QStringLiteral("addSelectors")};
     if (waits) known << QStringLiteral("waitBefore") << QStringLiteral("waitAfter");
     if (put) known << QStringLiteral("put");
+    if (settleMs) known << QStringLiteral("settleMs");
     onlyFields(o, at, known);
     if (o.contains(QStringLiteral("selectors"))) r.selectors = selectors(o, at, QStringLiteral("selectors"));
     if (o.contains(QStringLiteral("addSelectors")))
       r.selectors = selectors(o, at, QStringLiteral("addSelectors")) + r.selectors;
     if (o.contains(QStringLiteral("waitBefore"))) r.waitBefore = wait(o, at, QStringLiteral("waitBefore"));
     if (o.contains(QStringLiteral("waitAfter"))) r.waitAfter = wait(o, at, QStringLiteral("waitAfter"));
+    if (settleMs && o.contains(QStringLiteral("settleMs"))) {
+      *settleMs = int(whole(o, at, QStringLiteral("settleMs"), 0));
+      if (*settleMs > kMaxSettleMs)
+        throw FieldProblem{join(at, QStringLiteral("settleMs")), QStringLiteral("应当在 0 到 %1 之间").arg(kMaxSettleMs)};
+    }
     if (put && o.contains(QStringLiteral("put"))) {
       const QString name = string(o, at, QStringLiteral("put"));
       bool known = false;
@@ -168,13 +179,13 @@ class Reader {
       if (fragments.contains(QStringLiteral("zh-en")))
         d.fragmentChineseToEnglish = string(fragments, f, QStringLiteral("zh-en"));
     }
-    const auto roleAt = [&](const char* name, Role& r, bool waits, PutText* put) {
+    const auto roleAt = [&](const char* name, Role& r, bool waits, PutText* put, int* settleMs = nullptr) {
       const QString key = QLatin1String(name);
-      if (o.contains(key)) role(object(o, at, key), join(at, key), r, waits, put);
+      if (o.contains(key)) role(object(o, at, key), join(at, key), r, waits, put, settleMs);
     };
     roleAt("input", d.input, true, &d.put);
     roleAt("translate", d.translate, true, nullptr);
-    roleAt("result", d.result, false, nullptr);
+    roleAt("result", d.result, false, nullptr, &d.settleMs);
     roleAt("compare", d.compare, true, nullptr);
     if (o.contains(QStringLiteral("limit"))) d.limit = whole(o, at, QStringLiteral("limit"), 0);
     if (o.contains(QStringLiteral("kept"))) d.kept = whole(o, at, QStringLiteral("kept"), 1);
@@ -220,6 +231,10 @@ QString Problem(const QString& path, const QString& place, const QString& cause)
       .arg(QDir::toNativeSeparators(path), place, cause);
 }
 
+QString TooLargeCause() {
+  return QStringLiteral("超过 %1 MB，不像是翻译服务定义文件，不予读取").arg(kUserFileMaxBytes / (1024 * 1024));
+}
+
 }  // namespace
 
 QString UserDefinitionsPath() {
@@ -233,14 +248,30 @@ QString UserDefinitionsPath() {
 
 UserFileResult ApplyUserFile(const QString& path, QList<TranslatorDefinition>& definitions) {
   UserFileResult result;
-  QFile file(path);
-  if (!file.exists()) return result;
+  const QFileInfo info(path);
+  if (!info.exists()) return result;
   result.found = true;
+  // A device or a pipe in its place would be read without end (or block the
+  // start); a real definition file is a few kilobytes.
+  if (!info.isFile()) {
+    result.problem = Problem(path, QStringLiteral("文件"), QStringLiteral("不是普通文件，不予读取"));
+    return result;
+  }
+  if (info.size() > kUserFileMaxBytes) {
+    result.problem = Problem(path, QStringLiteral("文件"), TooLargeCause());
+    return result;
+  }
+  QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     result.problem = Problem(path, QStringLiteral("文件"), QStringLiteral("无法读取（%1）").arg(file.errorString()));
     return result;
   }
-  const QByteArray bytes = file.readAll();
+  // Bounded again: the file may have grown since it was looked at.
+  const QByteArray bytes = file.read(kUserFileMaxBytes + 1);
+  if (bytes.size() > kUserFileMaxBytes) {
+    result.problem = Problem(path, QStringLiteral("文件"), TooLargeCause());
+    return result;
+  }
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
   if (error.error != QJsonParseError::NoError) {

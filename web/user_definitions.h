@@ -21,11 +21,15 @@ struct UserFileResult {
   std::optional<ServerSettings> server;
 };
 
+// The largest translator file read; a real one is a few kilobytes.
+inline constexpr qint64 kUserFileMaxBytes = 1024 * 1024;
+
 // $XDG_CONFIG_HOME/Quorvel/translators.json (~/.config when unset);
 // %APPDATA%\Quorvel\translators.json on Windows.
 QString UserDefinitionsPath();
 
 // Applies the file at `path` to `definitions` (translators 1 to 3 in order).
+// Only a regular file of at most kUserFileMaxBytes is read.
 // On a problem `definitions` may be half changed: the caller starts again
 // from the built-in ones.
 UserFileResult ApplyUserFile(const QString& path, QList<TranslatorDefinition>& definitions);

@@ -7,12 +7,18 @@ as the fake translation pages. Errors come as {"error": ...} with HTTP 4xx/5xx,
 as the real server sends them. The first line printed on stdout is
 {"port": N}.
 
-  GET  /control?mode=M&api_key=K&char_limit=N&delay=MS   set behaviour, answers the state
+  GET  /control?mode=M&api_key=K&char_limit=N&delay=MS&redirect_to=URL&redirect_status=N&huge_bytes=N
+       set behaviour, answers the state
        mode: normal | error (HTTP 500 with an error body) | malformed (a 200
        answer that is not JSON) | no-field (JSON without translatedText) |
-       slow (answers after delay ms)
+       slow (answers after delay ms) | redirect (POST /translate answers
+       redirect_status, default 307, with Location: redirect_to) | echo
+       (HTTP 400 whose error repeats the request as it came, key and all) |
+       huge (a translatedText of huge_bytes bytes, default 50 MB) | endless
+       (a chunked translatedText that never ends)
        api_key: the key a request must carry ("" for none)
        char_limit: longer q gets HTTP 400, as on the real server
+  POST /<anything>/translate  translates as /translate does (a redirect's target)
   GET  /reset                 the defaults; the log is emptied
   GET  /log                   the requests so far (q, source, target, format, api_key)
 
@@ -31,7 +37,8 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fake_translators import translate  # noqa: E402
 
-DEFAULT_STATE = {"mode": "normal", "api_key": "", "char_limit": 5000, "delay": 3000}
+DEFAULT_STATE = {"mode": "normal", "api_key": "", "char_limit": 5000, "delay": 3000,
+                 "redirect_to": "", "redirect_status": 307, "huge_bytes": 50 * 1024 * 1024}
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -48,16 +55,48 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def send_huge(self, size):
+        head, tail = b'{"translatedText": "', b'"}'
+        filler = size - len(head) - len(tail)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        block = b"hello world " * 87382  # about 1 MiB
+        try:
+            self.wfile.write(head)
+            while filler > 0:
+                self.wfile.write(block[:filler])
+                filler -= len(block)
+            self.wfile.write(tail)
+        except OSError:
+            pass  # the client stopped reading
+
+    def send_endless(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        block = b"hello world " * 5461  # about 64 KiB
+        chunk = b"%x\r\n%s\r\n" % (len(block), block)
+        try:
+            self.wfile.write(b'14\r\n{"translatedText": "\r\n')
+            while not self.server.stop_event.is_set():
+                self.wfile.write(chunk)
+        except OSError:
+            pass  # the client gave up
+        self.close_connection = True
+
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
         server = self.server
         if url.path == "/control":
             with server.lock:
-                for key in ("mode", "api_key"):
+                for key in ("mode", "api_key", "redirect_to"):
                     if key in query:
                         server.state[key] = query[key]
-                for key in ("char_limit", "delay"):
+                for key in ("char_limit", "delay", "redirect_status", "huge_bytes"):
                     if key in query:
                         server.state[key] = int(query[key])
                 state = dict(server.state)
@@ -78,7 +117,7 @@ class Handler(BaseHTTPRequestHandler):
         url = urllib.parse.urlsplit(self.path)
         length = int(self.headers.get("Content-Length", "0"))
         raw = self.rfile.read(length) if length else b""
-        if url.path != "/translate":
+        if url.path != "/translate" and not url.path.endswith("/translate"):
             self.send(404, {"error": "Not Found"})
             return
         if self.headers.get("Content-Type", "").startswith("application/json"):
@@ -92,10 +131,23 @@ class Handler(BaseHTTPRequestHandler):
         server = self.server
         with server.lock:
             state = dict(server.state)
-            server.log.append({key: body.get(key) for key in ("q", "source", "target", "format", "api_key")})
+            entry = {key: body.get(key) for key in ("q", "source", "target", "format", "api_key")}
+            entry["path"] = url.path
+            server.log.append(entry)
         if state["mode"] == "slow":
             server.stop_event.wait(state["delay"] / 1000)
-        if state["api_key"] and body.get("api_key") != state["api_key"]:
+        if state["mode"] == "redirect" and url.path == "/translate":
+            self.send_response(state["redirect_status"])
+            self.send_header("Location", state["redirect_to"])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif state["mode"] == "echo":
+            self.send(400, {"error": "Invalid request: " + raw.decode("utf-8", "replace")})
+        elif state["mode"] == "huge":
+            self.send_huge(state["huge_bytes"])
+        elif state["mode"] == "endless":
+            self.send_endless()
+        elif state["api_key"] and body.get("api_key") != state["api_key"]:
             self.send(403, {"error": "Invalid API key"})
         elif state["mode"] == "error":
             self.send(500, {"error": "Cannot translate text: model not loaded"})

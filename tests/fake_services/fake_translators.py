@@ -8,10 +8,11 @@ JSON object with the three ports; the program runs until killed.
 
 Endpoints of every service:
   GET  /                 the translator page (its behaviour follows /control)
-  GET  /control?...      set delay=<ms>, mode=normal|missing|never|stall|chunked,
-                         result=<fixed text>, chunk_ms=<ms>, fail_marker=<text>,
-                         fail_times=<n> (a text holding the marker gets an empty
-                         result, n times); answers the state
+  GET  /control?...      set delay=<ms>, mode=normal|missing|never|stall|chunked|
+                         keep-previous|placeholder|steps, result=<fixed text>,
+                         chunk_ms=<ms>, pause_ms=<ms>, placeholder=<text>,
+                         fail_marker=<text>, fail_times=<n> (a text holding the
+                         marker gets an empty result, n times); answers the state
   GET  /reset            back to the defaults; the log is emptied
   POST /log              pages report what they saw (JSON object)
   GET  /log              the reports so far, as a JSON array
@@ -83,7 +84,8 @@ CHANGED_LAYOUT = {
 
 DEFAULT_STATE = {"delay": 300, "mode": "normal", "result": None, "chunk_ms": 300,
                  "load_ms": 3000, "huge_chars": 10 * 1024 * 1024,
-                 "fail_marker": "", "fail_times": 0}
+                 "fail_marker": "", "fail_times": 0,
+                 "placeholder": "正在翻译…", "pause_ms": 2500, "last_result": ""}
 
 
 def translate_word(word):
@@ -163,8 +165,20 @@ document.getElementById(CFG.submit).addEventListener("click", () => {
   }
   lastSource = text;
   lastResult = result;
-  document.getElementById(CFG.result).innerText = "";
-  if (CFG.mode === "chunked") {
+  // "keep-previous" leaves the last result on show until the new one comes;
+  // "placeholder" shows a waiting text in its place meanwhile.
+  if (CFG.mode !== "keep-previous")
+    document.getElementById(CFG.result).innerText = CFG.mode === "placeholder" ? CFG.placeholder : "";
+  if (CFG.mode === "steps") {
+    // Fifteen growing pieces, with a longer pause after the fifth and the tenth.
+    let n = 0;
+    const step = () => {
+      n += 1;
+      show(result.slice(0, Math.ceil(result.length * n / 15)));
+      if (n < 15) setTimeout(step, n % 5 === 0 ? CFG.pause_ms : CFG.chunk_ms);
+    };
+    setTimeout(step, CFG.chunk_ms);
+  } else if (CFG.mode === "chunked") {
     const words = result.split(" ");
     let n = 0;
     const timer = setInterval(() => {
@@ -185,6 +199,7 @@ if (CFG.compare) {
     document.getElementById("compareView").hidden = false;
   });
 }
+if (CFG.mode === "keep-previous") document.getElementById(CFG.result).innerText = CFG.previous;
 log({event: "load", hash: location.hash, visibility: document.visibilityState});
 @HOSTILE@
 </script>
@@ -383,7 +398,10 @@ class Handler(BaseHTTPRequestHandler):
             self.cut_off(True)
         elif url.path == "/translate":
             text = self.read_json().get("text", "")
-            self.send_json({"result": "" if self.fails(text) else translate(text)})
+            result = "" if self.fails(text) else translate(text)
+            with self.server.lock:
+                self.server.state["last_result"] = result  # what "keep-previous" shows next
+            self.send_json({"result": result})
         else:
             self.send_body("not found", "text/plain", 404)
 
@@ -437,7 +455,8 @@ class Handler(BaseHTTPRequestHandler):
             "input": page_ids["input"], "submit": page_ids["submit"], "result": page_ids["result"],
             "compare": page_ids["compare"], "delay": state["delay"], "mode": state["mode"],
             "result_text": state["result"], "chunk_ms": state["chunk_ms"],
-            "huge_chars": state["huge_chars"],
+            "huge_chars": state["huge_chars"], "placeholder": state["placeholder"],
+            "pause_ms": state["pause_ms"], "previous": state["last_result"],
         }
         # The configuration is JSON inside a script element: keep "<" out of it.
         config_json = json.dumps(config).replace("<", "\\u003c")
@@ -458,13 +477,14 @@ class Handler(BaseHTTPRequestHandler):
         with server.lock:
             if "delay" in query:
                 server.state["delay"] = int(query["delay"])
-            for number in ("chunk_ms", "load_ms", "huge_chars", "fail_times"):
+            for number in ("chunk_ms", "load_ms", "huge_chars", "fail_times", "pause_ms"):
                 if number in query:
                     server.state[number] = int(query[number])
             if "mode" in query:
                 server.state["mode"] = query["mode"]
-            if "fail_marker" in query:
-                server.state["fail_marker"] = query["fail_marker"]
+            for text in ("fail_marker", "placeholder"):
+                if text in query:
+                    server.state[text] = query[text]
             if "result" in query:
                 server.state["result"] = query["result"] or None
             state = dict(server.state)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "web/css_selector.h"
 #include "web/service_settings.h"
@@ -31,6 +32,8 @@ class DefinitionsTest : public QObject {
   void environmentRootWinsOverFile();
   void badUserFile_data();
   void badUserFile();
+  void unreadableUserFile_data();
+  void unreadableUserFile();
   void serverSection();
   void parts_data();
   void parts();
@@ -46,7 +49,7 @@ void DefinitionsTest::init() {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
   for (const char* name : kSettingsVariables) qunsetenv(name);
   path_ = config_.filePath(QStringLiteral("Quorvel/translators.json"));
-  QFile::remove(path_);
+  if (!QFile::remove(path_)) QDir().rmdir(path_);
   QCOMPARE(web::UserDefinitionsPath(), path_);
 }
 
@@ -108,6 +111,7 @@ void DefinitionsTest::userFileOverridesFields() {
         "root": "http://127.0.0.1:8123",
         "input": {"addSelectors": ["#src-v2-1"], "put": "value"},
         "translate": {"selectors": ["#go-v2-1", "button.go-v2"], "waitAfter": "busy"},
+        "result": {"settleMs": 6500},
         "limit": 100, "kept": 90,
         "hosts": ["login.example.com"]
       },
@@ -125,6 +129,8 @@ void DefinitionsTest::userFileOverridesFields() {
   QCOMPARE(t1.translate.waitBefore, web::Wait::Page);  // not named: kept
   QCOMPARE(t1.result.selectors, QStringList{QStringLiteral("#outputText")});
   QCOMPARE(t1.compare.selectors, QStringList{QStringLiteral("#compare")});
+  QCOMPARE(t1.settleMs, 6500);
+  QCOMPARE(s.definition(1).settleMs, web::kDefaultSettleMs);
   QCOMPARE(t1.limit, 100);
   QCOMPARE(t1.kept, 90);
   QVERIFY(s.serviceSites().contains(QUrl(QStringLiteral("https://login.example.com"))));
@@ -179,6 +185,12 @@ void DefinitionsTest::badUserFile_data() {
   QTest::newRow("every selector removed")
       << QByteArray(R"({"translators": {"translator1": {"translate": {"selectors": []}}}})")
       << QStringLiteral("字段 translators.translator1") << QStringLiteral("至少要有一个选择器");
+  QTest::newRow("settle time of ten hours")
+      << QByteArray(R"({"translators": {"translator2": {"result": {"settleMs": 36000000}}}})")
+      << QStringLiteral("字段 translators.translator2.result.settleMs") << QStringLiteral("应当在 0 到 600000 之间");
+  QTest::newRow("settle time on another role")
+      << QByteArray(R"({"translators": {"translator2": {"input": {"settleMs": 100}}}})")
+      << QStringLiteral("字段 translators.translator2.input.settleMs") << QStringLiteral("未知字段");
   QTest::newRow("server without address") << QByteArray(R"({"server": {"apiKey": "k"}})")
                                           << QStringLiteral("字段 server.url") << QStringLiteral("缺少服务器地址");
   QTest::newRow("part limit too small") << QByteArray(R"({"server": {"url": "https://a.example", "partLimit": 3}})")
@@ -208,6 +220,39 @@ void DefinitionsTest::badUserFile() {
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), content);
   QCOMPARE(QFileInfo(path_).lastModified(), modified);
+}
+
+void DefinitionsTest::unreadableUserFile_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("cause");
+  QTest::newRow("linked to /dev/zero") << "zero" << QStringLiteral("不是普通文件");
+  QTest::newRow("a named pipe") << "fifo" << QStringLiteral("不是普通文件");
+  QTest::newRow("a folder") << "folder" << QStringLiteral("不是普通文件");
+  QTest::newRow("a string past the size limit") << "long" << QStringLiteral("超过 1 MB");
+}
+
+void DefinitionsTest::unreadableUserFile() {
+  // Read in full, these grow the program without end or block its start.
+  QFETCH(QString, kind);
+  QFETCH(QString, cause);
+  QVERIFY(QDir().mkpath(QFileInfo(path_).path()));
+  if (kind == u"zero") {
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path_));
+  } else if (kind == u"fifo") {
+    QVERIFY(::mkfifo(QFile::encodeName(path_).constData(), 0600) == 0);
+  } else if (kind == u"folder") {
+    QVERIFY(QDir().mkpath(path_));
+  } else {
+    writeUserFile("{\"server\": {\"url\": \"https://a.example\", \"apiKey\": \"" +
+                  QByteArray(web::kUserFileMaxBytes, 'k') + "\"}}");
+  }
+  const web::ServiceSettings s = web::ServiceSettings::FromEnvironment();
+  QVERIFY2(s.userFileProblem.contains(QDir::toNativeSeparators(path_)), qPrintable(s.userFileProblem));
+  QVERIFY2(s.userFileProblem.contains(cause), qPrintable(s.userFileProblem));
+  QVERIFY2(s.userFileProblem.contains(QStringLiteral("内置")), qPrintable(s.userFileProblem));
+  QVERIFY(s.definitions.isEmpty());
+  QVERIFY(!s.server);
+  QCOMPARE(s.definition(0).input.selectors, QStringList{QStringLiteral("#inputText")});
 }
 
 void DefinitionsTest::serverSection() {

@@ -3,6 +3,7 @@
 // key, and drops when the user's file gives it the drops.
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,6 +11,7 @@
 #include "fake_translation_server.h"
 #include "fixture.h"
 #include "web/result_collector.h"
+#include "web/server_translator.h"
 #include "web/translators.h"
 
 using webtest::Fixture;
@@ -43,6 +45,11 @@ class TranslationServerTest : public QObject {
   void failuresGiveTheErrorText();
   void keyIsSentAndShownNowhere();
   void untrustedCertificateIsRefused();
+  void redirectsStayWithTheConfiguredServer_data();
+  void redirectsStayWithTheConfiguredServer();
+  void keyEchoedByTheServerIsHidden();
+  void oversizedAnswersAreRefused_data();
+  void oversizedAnswersAreRefused();
   void dropsGoToTheServerOnlyWhenTheFileSaysSo_data();
   void dropsGoToTheServerOnlyWhenTheFileSaysSo();
 
@@ -108,7 +115,7 @@ void TranslationServerTest::bothDirections() {
   document ? f.translation->documentToServer(direction) : f.translation->paneToServer(direction);
   QCOMPARE(f.host->resultText(), translation);
   QCOMPARE(f.host->clears, 1);
-  QCOMPARE(f.host->puts, 1);
+  QCOMPARE(f.host->appends, 1);  // one part, added as it arrived
   QCOMPARE(f.host->activeTranslator(), web::kServerTranslator);
   QVERIFY(outcome.isEmpty());
   const QJsonArray log = server_.log();
@@ -263,6 +270,98 @@ void TranslationServerTest::untrustedCertificateIsRefused() {
   // (the test itself, trusting the certificate, does reach the server).
   QVERIFY(!tls.control({}).isEmpty());
   QVERIFY(tls.log().isEmpty());
+}
+
+void TranslationServerTest::redirectsStayWithTheConfiguredServer_data() {
+  QTest::addColumn<int>("status");
+  QTest::addColumn<bool>("elsewhere");
+  QTest::newRow("307 to another server") << 307 << true;
+  QTest::newRow("308 to another server") << 308 << true;
+  QTest::newRow("307 on the same server") << 307 << false;
+  QTest::newRow("308 on the same server") << 308 << false;
+}
+
+void TranslationServerTest::redirectsStayWithTheConfiguredServer() {
+  // A 307 or 308 repeats the POST, body and key included, wherever it points.
+  QFETCH(int, status);
+  QFETCH(bool, elsewhere);
+  FakeTranslationServer other;
+  QVERIFY2(other.start(), qPrintable(other.error()));
+  const QUrl target = (elsewhere ? other.url() : server_.url()).resolved(QUrl(QStringLiteral("/v2/translate")));
+  server_.control(QUrlQuery{{QStringLiteral("mode"), QStringLiteral("redirect")},
+                            {QStringLiteral("redirect_status"), QString::number(status)},
+                            {QStringLiteral("redirect_to"), target.toString()}});
+  web::ServerSettings s = serverSettings();
+  s.apiKey = kKey;
+  rebuild(s);
+  QSignalSpy outcome(f.translation.get(), &web::Translation::outcomeReported);
+  f.host->setPaneText(QStringLiteral("hello world"));
+  f.translation->paneToServer(web::Direction::EnglishToChinese);
+  if (elsewhere) {
+    QVERIFY2(other.log().isEmpty(), "the request went to another server");
+    QCOMPARE(f.host->resultText(), QString::fromUtf16(web::kErrorText));
+    QCOMPARE(outcome.size(), 1);
+    const QString message = outcome[0][0].toString();
+    QVERIFY2(message.contains(other.url().toString()), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("另一个网站")), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("k3y")), qPrintable(message));
+  } else {
+    QCOMPARE(f.host->resultText(), QStringLiteral("你好 世界"));
+    QVERIFY(outcome.isEmpty());
+    const QJsonArray log = server_.log();
+    QVERIFY2(log.size() == 2, QJsonDocument(log).toJson().constData());  // the first request and the one it was sent on to
+    QCOMPARE(log[1].toObject().value(QStringLiteral("api_key")).toString(), kKey);
+  }
+}
+
+void TranslationServerTest::keyEchoedByTheServerIsHidden() {
+  // The server's error repeats the request: JSON with the key inside.
+  server_.control(QUrlQuery{{QStringLiteral("mode"), QStringLiteral("echo")}});
+  web::ServerSettings s = serverSettings();
+  s.apiKey = kKey;
+  CapturedLog().clear();
+  const QtMessageHandler previous = qInstallMessageHandler(Capture);
+  rebuild(s);
+  QStringList shown;
+  connect(f.translation.get(), &web::Translation::outcomeReported, [&shown](const QString& m) { shown.append(m); });
+  f.host->setPaneText(QStringLiteral("hello"));
+  f.translation->paneToServer(web::Direction::EnglishToChinese);
+  shown.append(f.host->resultText());
+  // The service check (and its printed report) takes the server's failure as it comes.
+  web::ServerTranslator server(s, 15000);
+  try {
+    server.Translate(QStringLiteral("hello"), web::Direction::EnglishToChinese);
+    QFAIL("the echoing server gave a translation");
+  } catch (const web::ServerError& e) {
+    shown.append(e.message());
+    shown.append(QString::fromUtf8(e.what()));
+  }
+  qInstallMessageHandler(previous);
+  QCOMPARE(server_.log().size(), 2);
+  const QString all = shown.join(u'|');
+  QVERIFY2(all.contains(QStringLiteral("HTTP 400：Invalid request")), qPrintable(all));
+  QVERIFY2(all.contains(QStringLiteral("\"api_key\":\"***\"")), qPrintable(all));
+  for (const QString& text : shown + CapturedLog()) QVERIFY2(!text.contains(QStringLiteral("k3y")), qPrintable(text));
+}
+
+void TranslationServerTest::oversizedAnswersAreRefused_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::newRow("a 50 MB answer") << QStringLiteral("huge");
+  QTest::newRow("an answer that never ends") << QStringLiteral("endless");
+}
+
+void TranslationServerTest::oversizedAnswersAreRefused() {
+  QFETCH(QString, mode);
+  server_.control(QUrlQuery{{QStringLiteral("mode"), mode}});
+  rebuild(serverSettings(), 30000);
+  QSignalSpy outcome(f.translation.get(), &web::Translation::outcomeReported);
+  f.host->setPaneText(QStringLiteral("hello world"));
+  f.translation->paneToServer(web::Direction::EnglishToChinese);
+  QCOMPARE(f.host->resultText(), QString::fromUtf16(web::kErrorText));
+  QCOMPARE(outcome.size(), 1);
+  const QString message = outcome[0][0].toString();
+  QVERIFY2(message.contains(QStringLiteral("的应答超过 1 MB")), qPrintable(message));
+  QVERIFY(!f.translation->isBusy());
 }
 
 void TranslationServerTest::dropsGoToTheServerOnlyWhenTheFileSaysSo_data() {

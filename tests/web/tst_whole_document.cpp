@@ -53,6 +53,9 @@ class WholeDocumentTest : public QObject {
   void userTextSurvives();
   void pdfDocumentChineseToEnglish();
   void busyRefusesOtherCommands();
+  void eachPartTakesItsOwnFinishedResult_data();
+  void eachPartTakesItsOwnFinishedResult();
+  void oversizedPartResultStaysOnThePage();
 
  private:
   void paneDocument(const QString& text) {
@@ -160,6 +163,39 @@ void WholeDocumentTest::busyRefusesOtherCommands() {
   f.translation->translateWholeDocument(web::Direction::EnglishToChinese);
   QCOMPARE(f.host->notices.size(), 2);
   QCOMPARE(NumbersIn(f.host->resultText()), Range(1, 300));
+}
+
+void WholeDocumentTest::eachPartTakesItsOwnFinishedResult_data() {
+  // Pages as real services behave; each keeps something other than the
+  // part's finished result on show for longer than two ticks of a second.
+  QTest::addColumn<QUrlQuery>("behaviour");
+  QTest::newRow("keeps the previous result on show")
+      << QUrlQuery{{"mode", "keep-previous"}, {"delay", "2200"}};
+  QTest::newRow("shows a placeholder first") << QUrlQuery{{"mode", "placeholder"}, {"delay", "2200"}};
+  QTest::newRow("writes the result in 15 steps")
+      << QUrlQuery{{"mode", "steps"}, {"chunk_ms", "100"}, {"pause_ms", "2200"}};
+}
+
+void WholeDocumentTest::eachPartTakesItsOwnFinishedResult() {
+  QFETCH(QUrlQuery, behaviour);
+  f.rebuild(15000);
+  f.services.control(1, behaviour);
+  paneDocument(NumberedSentences(700));  // two parts
+  f.translation->translateWholeDocument(web::Direction::EnglishToChinese);
+  const QString result = f.host->resultText();
+  QCOMPARE(f.services.events(1, QStringLiteral("click"), QStringLiteral("translateBtn")).size(), 2);
+  QVERIFY2(!result.contains(QStringLiteral("正在翻译")), qPrintable(result.left(200)));
+  QCOMPARE(NumbersIn(result), Range(1, 700));
+}
+
+void WholeDocumentTest::oversizedPartResultStaysOnThePage() {
+  // Ten million characters for a part of a few hundred: no translation of it.
+  f.rebuild(15000);
+  f.services.control(1, QUrlQuery{{"mode", "huge"}});
+  paneDocument(NumberedSentences(5));
+  f.translation->translateWholeDocument(web::Direction::EnglishToChinese);
+  QCOMPARE(f.host->resultText(), web::FailedPartLine(1) + QStringLiteral("\n"));
+  QCOMPARE(f.services.events(1, QStringLiteral("click"), QStringLiteral("translateBtn")).size(), 2);
 }
 
 QTEST_MAIN(WholeDocumentTest)

@@ -32,6 +32,7 @@ void TestHost::putResult(const QString& text) {
 
 void TestHost::appendResult(const QString& text) {
   // As the window does: at the end, without touching the user's cursor.
+  ++appends;
   QTextCursor end(result.document());
   end.movePosition(QTextCursor::End);
   // The editor shows CR LF as one line end; a text document would make two.

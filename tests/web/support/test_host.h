@@ -55,6 +55,7 @@ class TestHost : public web::TranslationHost {
   QStringList viewerOpened;
   int puts = 0;
   int clears = 0;
+  int appends = 0;
 
  private:
   QString currentFile_;
