@@ -7,6 +7,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <algorithm>
 #include <memory>
 
 #ifdef Q_OS_WIN
@@ -228,8 +229,7 @@ QString PageDriver::ReadText(const ElementTarget& target, qsizetype maxUnits) {
   waitForPage(deadline);
   const QVariantMap answer = elementCall(QStringLiteral("read"), target, deadline, {}, {}, maxUnits);
   throwIfTooLong(answer, maxUnits);
-  ++textsRead_;
-  return answer.value(QStringLiteral("value")).toString();
+  return counted(answer.value(QStringLiteral("value")).toString());
 }
 
 std::optional<QString> PageDriver::ReadTextIfChanged(const ElementTarget& target, qsizetype maxUnits) {
@@ -238,8 +238,13 @@ std::optional<QString> PageDriver::ReadTextIfChanged(const ElementTarget& target
   const QVariantMap answer = elementCall(QStringLiteral("read-if-changed"), target, deadline, {}, {}, maxUnits);
   if (answer.value(QStringLiteral("unchanged")).toBool()) return std::nullopt;
   throwIfTooLong(answer, maxUnits);
+  return counted(answer.value(QStringLiteral("value")).toString());
+}
+
+QString PageDriver::counted(const QString& text) {
   ++textsRead_;
-  return answer.value(QStringLiteral("value")).toString();
+  longestTextRead_ = std::max(longestTextRead_, text.size());
+  return text;
 }
 
 void PageDriver::throwIfTooLong(const QVariantMap& answer, qsizetype maxUnits) {

@@ -101,6 +101,8 @@ class PageDriver : public QObject {
   int activeWaits() const { return waits_.size(); }
   // How many reads brought an element's whole text over from the page.
   int textsRead() const { return textsRead_; }
+  // The longest element text brought over, in UTF-16 units.
+  qsizetype longestTextRead() const { return longestTextRead_; }
 
   // The arguments as a JSON array literal: the only way text reaches a script.
   // No character of the values can end the string or a line, and unpaired
@@ -125,6 +127,8 @@ class PageDriver : public QObject {
                                     const Deadline& deadline, const QString& text, const QString& put,
                                     qsizetype maxUnits = -1);
   static void throwIfTooLong(const QVariantMap& answer, qsizetype maxUnits);
+  // Counts a text brought over from the page.
+  QString counted(const QString& text);
   bool documentComplete(const Deadline& deadline);
   void waitForPage(const Deadline& deadline);
   // Waits for the next load signal (or a short re-check) within the deadline.
@@ -150,6 +154,7 @@ class PageDriver : public QObject {
   bool rendererStuck_ = false;
   QList<QPointer<QEventLoop>> waits_;
   int textsRead_ = 0;
+  qsizetype longestTextRead_ = 0;
 };
 
 }  // namespace web

@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "pdf_maker.h"
 #include "web/document_translation.h"
+#include "web/page_driver.h"
 #include "web/translators.h"
 
 using webtest::Fixture;
@@ -196,6 +197,9 @@ void WholeDocumentTest::oversizedPartResultStaysOnThePage() {
   f.translation->translateWholeDocument(web::Direction::EnglishToChinese);
   QCOMPARE(f.host->resultText(), web::FailedPartLine(1) + QStringLiteral("\n"));
   QCOMPARE(f.services.events(1, QStringLiteral("click"), QStringLiteral("translateBtn")).size(), 2);
+  // None of it came over to the window.
+  QVERIFY2(f.translation->driver().longestTextRead() <= web::PartResultLimit(web::kTranslator1Kept),
+           qPrintable(QString::number(f.translation->driver().longestTextRead())));
 }
 
 QTEST_MAIN(WholeDocumentTest)
