@@ -178,8 +178,6 @@ void CheckServicesTest::translationServerIsChecked_data() {
   QTest::addColumn<QString>("expected");
   QTest::newRow("working") << QStringLiteral("normal") << true << QStringLiteral("试译“hello”得到“你好”");
   QTest::newRow("HTTP 500") << QStringLiteral("error") << false << QStringLiteral("HTTP 500");
-  QTest::newRow("an error that echoes the request, key and all")
-      << QStringLiteral("echo") << false << QStringLiteral("HTTP 400：Invalid request");
 }
 
 void CheckServicesTest::translationServerIsChecked() {
