@@ -25,6 +25,12 @@ QString JoinBrokenLines(const QString& text);
 QString SplitSentences(const QString& text);
 QString ReflowText(const QString& text);
 
+// Leader dots of a table of contents or an index ("Preface . . . . 1"):
+// a run of four or more dots, spaced or not, before a page number or at the
+// end of a line, goes with the blanks around it; a space stays before the
+// number, and a line that held only the leader goes with its line break.
+QString WithoutLeaderDots(const QString& text);
+
 // Maps Kangxi radicals, CJK radicals supplement and compatibility ideographs
 // to the unified ideographs they stand for; everything else is unchanged.
 QString UnifyCjkRadicals(const QString& text);
@@ -38,6 +44,9 @@ class PdfTextSource {
   virtual QString pageText(int pageIndex) = 0;
   virtual void member18(bool value) = 0;
   virtual void member17(bool value) = 0;
+  // The reader of the pages has read all it will of the document (since
+  // pageCount()); what the source has to say about them is said now.
+  virtual void endOfReading() {}
 };
 
 // The re-flowed text of the source's current document; empty when none is open.

@@ -56,6 +56,9 @@ void TestViewerPageText::repaired_data() {
   QTest::newRow("combining marks composed") << QStringLiteral("Bro\u0308ker") << QStringLiteral("Br\u00F6ker");
   QTest::newRow("radicals and compatibility ideographs")
       << QStringLiteral("\u2F08\u2EA0 \uF900") << QStringLiteral("\u4EBA\u6C11 \u8C48");
+  QTest::newRow("leader dots of a table of contents")
+      << QStringLiteral("Preface . . . . . . . 1\r\nVoxel grids . . . . . . .\r\n. . . . . .\r\n17")
+      << QStringLiteral("Preface 1\r\nVoxel grids\r\n17");
   QTest::newRow("plain text and surrogates untouched") << QStringLiteral("abc\r\n\U0001F600 \u4E2D")
                                                        << QStringLiteral("abc\r\n\U0001F600 \u4E2D");
 }

@@ -14,6 +14,7 @@
 #include "hostile_pdfs.h"
 #include "poppler_text_document.h"
 #include "test_pdf.h"
+#include "text/text.h"
 
 using testsupport::StreamDamage;
 using viewer::module::PopplerTextDocument;
@@ -26,6 +27,7 @@ class TestPopplerText : public QObject {
   void compressedContentsReadAsFarAsTheyGo();
   void latePageBehindAWrongOffsetIsRead();
   void anotherThreadsDocumentReadsTheSame();
+  void tableOfContentsLeadersGo();
 
  private:
   const viewer::module::PopplerTextEngine engine_;
@@ -152,6 +154,24 @@ void TestPopplerText::anotherThreadsDocumentReadsTheSame() {
   QCOMPARE(second->pageCount(), 3);
   for (int page = 2; page >= 0; --page) QCOMPARE(second->pageText(page), texts[page]);
   for (int page = 0; page < 3; ++page) QCOMPARE(first->pageText(page), texts[page]);
+}
+
+// A manual's table of contents: its leaders would become a line for every
+// dot once re-flowed.
+void TestPopplerText::tableOfContentsLeadersGo() {
+  const QString path = work_.filePath(QStringLiteral("contents page.pdf"));
+  const QString leader = QStringLiteral(" .").repeated(40);
+  QVERIFY(viewer_test::WritePdf(path, {{QStringLiteral("Table of Contents"), QStringLiteral("Preface") + leader +
+                                        QStringLiteral(" 1"), QStringLiteral("1.1 The R environment") + leader +
+                                        QStringLiteral(" 2"), QStringLiteral("Index") + leader +
+                                        QStringLiteral(" 118")}}));
+  const auto document = PopplerTextDocument::open(path, {});
+  QVERIFY(document);
+  const QString reflowed = text::ReflowText(document->pageText(0));
+  int loneDots = 0;
+  for (const QString& line : reflowed.split(QStringLiteral("\r\n"))) loneDots += text::Trim(line) == u"." ? 1 : 0;
+  QCOMPARE(loneDots, 0);
+  QCOMPARE(reflowed, QStringLiteral("Table of Contents Preface 1 1.1 The R environment 2 Index 118"));
 }
 
 QTEST_MAIN(TestPopplerText)

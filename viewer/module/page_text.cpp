@@ -98,7 +98,8 @@ QString RepairPageText(const QString& text) {
       }
     }
   }
-  return text::UnifyCjkRadicals(out.normalized(QString::NormalizationForm_C));
+  // Leaders go before the re-flow, which would break the text after each dot.
+  return text::UnifyCjkRadicals(text::WithoutLeaderDots(out.normalized(QString::NormalizationForm_C)));
 }
 
 QString WithoutPageEnd(QString text) {

@@ -12,7 +12,8 @@ QString WithCrLfBreaks(const QString& text);
 // Hyphenation marks (U+FFFE, soft hyphen) go, joining the word they split,
 // across a line break too; ligatures become their letters; a spacing accent
 // written between the letters of a word joins the letter after it; the whole
-// text is composed (NFC); Kangxi radicals become ideographs.
+// text is composed (NFC); the leader dots of a table of contents go
+// (text::WithoutLeaderDots); Kangxi radicals become ideographs.
 QString RepairPageText(const QString& text);
 
 // Without the line breaks and form feeds that close a page: pages are joined
