@@ -28,6 +28,7 @@ bool DocumentParts::readMore() {
   const qsizetype before = pages_.size();
   while (nextPage_ < pageCount_ && pages_.size() - before < partLength_)
     AppendPdfPage(pages_, source_->pageText(nextPage_++));
+  if (nextPage_ >= pageCount_) source_->endOfReading();
   preparedStale_ = true;
   return true;
 }

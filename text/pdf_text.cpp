@@ -43,6 +43,7 @@ QString ReadPages(PdfTextSource& source, Settled settled) {
     AppendPdfPage(pages, source.pageText(page));
     if (settled(pages)) break;
   }
+  if (count > 0) source.endOfReading();
   return pages;
 }
 

@@ -17,6 +17,12 @@ QString ReadingCutMessage(const QString& end, int pageCount, int pagesRead) {
   return {};
 }
 
+QString NoTextMessage(int looked, int recognised) {
+  if (recognised > 0)
+    return QStringLiteral("这个PDF没有可以读取的文字（查看了 %1 页，其中 %2 页经过文字识别）。").arg(looked).arg(recognised);
+  return QStringLiteral("这个PDF没有可以读取的文字（查看了 %1 页）。").arg(looked);
+}
+
 PdfTextReading::PdfTextReading(viewer::TFoxitReaderSDK& viewer, Progress progress, QObject* parent)
     : QObject(parent), viewer_(viewer), progress_(std::move(progress)) {}
 
@@ -29,6 +35,7 @@ int PdfTextReading::pageCount() {
   const QString path = viewer_.filePath();
   if (path != noticesPath_) noticesTold_ = 0;
   noticesPath_ = path;
+  tally_ = Tally{.reading = true};
   if (pages_ > 0) viewer_.StartTextReading();
   return pages_;
 }
@@ -40,6 +47,7 @@ QString PdfTextReading::pageText(int pageIndex) {
     const State state = viewer_.PageTextIfRead(pageIndex);
     tellNotices(state.notices);
     if (state.kind == State::Read) {
+      tallyPage(pageIndex, state);
       if (progress_) progress_(pageIndex + 1, pages_, false);
       return state.text;
     }
@@ -65,6 +73,23 @@ void PdfTextReading::tellEnd(const QString& end, int pagesRead) {
 
 void PdfTextReading::tellNotices(const QStringList& notices) {
   while (noticesTold_ < notices.size()) emit noticeDue(notices.at(noticesTold_++));
+}
+
+void PdfTextReading::tallyPage(int pageIndex, const viewer::TFoxitReaderSDK::PageTextState& state) {
+  ++tally_.looked;
+  if (state.recognised) ++tally_.recognised;
+  if (!text::IsBlank(state.text)) tally_.anyText = true;
+  if (!state.unreadable.isEmpty())
+    tally_.unreadable.append(QStringLiteral("第 %1 页无法识别：%2").arg(pageIndex + 1).arg(state.unreadable));
+}
+
+void PdfTextReading::endOfReading() {
+  if (!tally_.reading) return;
+  QStringList said;
+  if (!tally_.anyText) said.append(NoTextMessage(tally_.looked, tally_.recognised));
+  said.append(tally_.unreadable);
+  tally_ = Tally{};
+  if (!said.isEmpty()) emit noticeDue(said.join(u'\n'));
 }
 
 void PdfTextReading::member18(bool value) { viewer_.member18(value); }

@@ -2,16 +2,15 @@
 // The window's PDF text source: page texts come from the viewer's reader
 // process while the window's event loop goes on, so that reading a long or
 // hostile PDF never freezes the window. Each page read is reported; a reading
-// cut short by its budget is told once; stop() ends every wait at once.
+// cut short by its budget is told once; stop() ends every wait at once. When
+// a reading is over, one notice names the pages that recognition could not
+// read, and says so when the pages looked at held no text at all.
 
 #include <QObject>
 #include <functional>
 
 #include "text/text.h"
-
-namespace viewer {
-class TFoxitReaderSDK;
-}
+#include "viewer/foxit_reader_sdk.h"
 
 namespace ui {
 
@@ -30,6 +29,7 @@ class PdfTextReading : public QObject, public text::PdfTextSource {
   QString pageText(int pageIndex) override;
   void member18(bool value) override;
   void member17(bool value) override;
+  void endOfReading() override;
 
   // The window is closing.
   void stop();
@@ -43,6 +43,7 @@ class PdfTextReading : public QObject, public text::PdfTextSource {
  private:
   void tellEnd(const QString& end, int pagesRead);
   void tellNotices(const QStringList& notices);
+  void tallyPage(int pageIndex, const viewer::TFoxitReaderSDK::PageTextState& state);
 
   viewer::TFoxitReaderSDK& viewer_;
   Progress progress_;
@@ -51,7 +52,19 @@ class PdfTextReading : public QObject, public text::PdfTextSource {
   bool endTold_ = false;
   qsizetype noticesTold_ = 0;
   QString noticesPath_;
+  // What this reading (since pageCount()) saw of the pages.
+  struct Tally {
+    bool reading = false;
+    int looked = 0;
+    int recognised = 0;
+    bool anyText = false;
+    QStringList unreadable;  // "第 N 页无法识别：<why>"
+  } tally_;
 };
+
+// What is said when the pages looked at held no text (`looked` pages, of
+// which `recognised` were recognised as scans).
+QString NoTextMessage(int looked, int recognised);
 
 // What the user is told when reading ended early for this reason.
 QString ReadingCutMessage(const QString& end, int pageCount, int pagesRead);

@@ -39,6 +39,8 @@ TFoxitReaderSDK::PageTextState TFoxitReaderSDK::PageTextIfRead(int pageIndex) {
   result.text = answer.value(QStringLiteral("text")).toString();
   result.end = answer.value(QStringLiteral("end")).toString();
   result.recognising = answer.value(QStringLiteral("recognising")).toBool();
+  result.recognised = answer.value(QStringLiteral("recognised")).toBool();
+  result.unreadable = answer.value(QStringLiteral("unreadable")).toString();
   result.notices = answer.value(QStringLiteral("notices")).toStringList();
   return result;
 }

@@ -47,6 +47,8 @@ class TFoxitReaderSDK : public QObject, public text::PdfTextSource {
     QString text;
     QString end;
     bool recognising = false;
+    bool recognised = false;  // the page's text came from recognising it as a scan
+    QString unreadable;       // why recognition could not read the page
     QStringList notices;
   };
   PageTextState PageTextIfRead(int pageIndex);

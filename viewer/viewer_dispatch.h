@@ -33,6 +33,8 @@ inline constexpr int kStartTextReading = 60;  // () -> bool; reads the current d
 inline constexpr int kPageTextIfRead = 61;    // (page index) -> {"state": "read"|"pending"|"ended",
                                               //  "text": QString, "end": reason,
                                               //  "recognising": bool (the page is being read by OCR),
+                                              //  "recognised": bool (a read page's text came from OCR),
+                                              //  "unreadable": why OCR could not read the page, or "",
                                               //  "notices": messages for the user, oldest first}
 }  // namespace dispid
 

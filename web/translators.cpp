@@ -104,6 +104,7 @@ QStringList Translators::documentLines(const QString& path) {
     // Each page is one item; its own line breaks stay inside it. The text
     // layer's radicals are repaired as on every road that sends PDF text.
     for (int i = 0; i < pages; ++i) lines.append(text::UnifyCjkRadicals(pdf.pageText(i)));
+    if (pages > 0) pdf.endOfReading();
     host_.showDocumentTab(1);
     return lines;
   }

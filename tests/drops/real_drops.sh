@@ -122,6 +122,36 @@ drag_case "text on the result editor stays text" 80 55 copy "" --text "some word
 : >"$work/empty.pdf"
 WANT_MESSAGE="不是有效的PDF文件：$work/empty.pdf（文件是空的）" \
   drag_case "empty PDF is reported" 80 55 copy "" --file "$work/empty.pdf"
+# Raw one-page PDFs: a table of contents with leader dots, and a figure
+# (lines and a circle) without any text.
+python3 - "$work" <<'PY'
+import sys
+def pdf(path, content, font):
+    objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+            + (b" /Resources << /Font << /F1 5 0 R >> >>" if font else b"") + b" >>",
+            b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+            b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"]
+    out, offsets = b"%PDF-1.4\n", []
+    for i, o in enumerate(objs):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    open(path, "wb").write(out)
+leader = b" ." * 40
+lines = [b"Contents", b"Preface" + leader + b" 1", b"Introduction" + leader + b" 2", b"Index" + leader + b" 9"]
+pdf(sys.argv[1] + "/contents.pdf",
+    b"BT /F1 12 Tf 72 700 Td 16 TL " + b" ".join(b"(" + l + b") Tj T*" for l in lines) + b" ET", True)
+circle = b"300 500 m 300 555 255 600 200 600 c 145 600 100 555 100 500 c 100 445 145 400 200 400 c 255 400 300 445 300 500 c S"
+pdf(sys.argv[1] + "/figure.pdf", b"3 w 100 150 m 500 650 l S " + circle, False)
+PY
+drag_case "table of contents goes without its leader dots" 80 55 copy "Contents Preface 1 Introduction 2 Index 9" \
+  --file "$work/contents.pdf"
+WANT_MESSAGE="这个PDF没有可以读取的文字（查看了 1 页" \
+  drag_case "PDF without text says so" 80 55 copy "" --file "$work/figure.pdf"
 [ -f "$note" ] || { echo "FAIL the dropped file is gone"; failures=$((failures + 1)); }
 
 echo "$failures failed"

@@ -149,4 +149,54 @@ bool WriteCompressedContentsPage(const QString& path, const QByteArrayList& cont
   return WritePdf(path, objects);
 }
 
+bool WriteSharedContentsDocument(const QString& path, int pages, int megabytes) {
+  // A save and a restore of the graphics state: work for the reader, nothing drawn.
+  const QByteArray operations = QByteArray("q Q ").repeated(1 << 14);
+  const qint64 chunks = (qint64(megabytes) << 20) / operations.size();
+  const QByteArray content = Stream(Deflate(chunks + 1, [&](qint64 i) {
+    return i == 0 ? QByteArray("BT /F1 12 Tf 72 700 Td (Shared page) Tj ET\n") : operations;
+  }));
+  // 1 catalogue, 2 pages, 3 font, 4 the shared content, then the pages.
+  QByteArray kids;
+  for (int i = 0; i < pages; ++i) kids += QByteArray::number(5 + i) + " 0 R ";
+  QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                            "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>",
+                            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", content};
+  for (int i = 0; i < pages; ++i)
+    objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                   "/Resources << /Font << /F1 3 0 R >> >> >>");
+  return WritePdf(path, objects);
+}
+
+bool WriteOversizedScanDocument(const QString& path, int inches) {
+  // A grey 64 x 64 image of stripes, stretched over the whole large page.
+  QByteArray pixels;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) pixels += char((x / 8) % 2 ? 0x20 : 0xF0);
+  const QByteArray side = QByteArray::number(inches * 72);
+  const QByteArray draw = side + " 0 0 " + side + " 0 0 cm /Im1 Do";
+  const auto textPage = [](const QByteArray& words) {
+    return "BT /F1 12 Tf 72 700 Td (" + words + ") Tj ET";
+  };
+  const auto plain = [](const QByteArray& content) {
+    return "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+  };
+  // 1 catalogue, 2 pages, 3 font, 4-5 first page, 6-8 large page and image, 9-10 last page.
+  return WritePdf(path, {"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [4 0 R 6 0 R 9 0 R] /Count 3 >>",
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
+                         "/Resources << /Font << /F1 3 0 R >> >> >>",
+                         plain(textPage("Before the large page")),
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + side + " " + side +
+                             "] /Contents 7 0 R /Resources << /XObject << /Im1 8 0 R >> >> >>",
+                         plain(draw),
+                         "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+                         "/BitsPerComponent 8 /Length " +
+                             QByteArray::number(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 10 0 R "
+                         "/Resources << /Font << /F1 3 0 R >> >> >>",
+                         plain(textPage("After the large page"))});
+}
+
 }  // namespace testsupport

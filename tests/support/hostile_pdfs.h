@@ -26,4 +26,15 @@ enum class StreamDamage { None, WrongChecksum, CutShort };
 // compressed and then damaged: its checksum spoilt, or its last 40% gone.
 bool WriteCompressedContentsPage(const QString& path, const QByteArrayList& contents, StreamDamage damage);
 
+// `pages` pages that all show one compressed content stream: a line of
+// text ("Shared page") and then `megabytes` MB of drawing operations that
+// show nothing. Small on disk, and every page costs the reader the whole
+// stream.
+bool WriteSharedContentsDocument(const QString& path, int pages, int megabytes);
+
+// A text page ("Before the large page"), a page `inches` inches square that
+// shows only an image (as a scan does, no text layer), and a text page
+// ("After the large page").
+bool WriteOversizedScanDocument(const QString& path, int inches);
+
 }  // namespace testsupport

@@ -1,14 +1,23 @@
 // Scanned pages (images without a text layer) read by recognition in the
 // viewer's reader process: their words come back in page order among text
 // pages, the reading says which page it recognises, and missing recognition
-// data is told once while the text pages still come.
+// data is told once while the text pages still come. A page recognition
+// cannot read (too large to draw, its helper killed) is named with the
+// reason, and the pages after it still come.
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 #include "char_error_rate.h"
+#include "hostile_pdfs.h"
 #include "module_test_support.h"
 #include "scanned_pages.h"
 #include "test_pdf.h"
@@ -28,6 +37,27 @@ bool HasSpaceBetweenHan(const QString& text) {
   return text.contains(spaced);
 }
 
+// Processes whose parent is `parent` and whose name starts with `name`
+// (Linux: from /proc).
+QList<qint64> ChildProcesses(qint64 parent, const QByteArray& name) {
+  QList<qint64> found;
+  const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& entry : entries) {
+    bool isProcess = false;
+    const qint64 pid = entry.toLongLong(&isProcess);
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+    if (!isProcess || !stat.open(QIODevice::ReadOnly)) continue;
+    // "pid (name) state ppid ...": the name may hold spaces and brackets.
+    const QByteArray line = stat.readAll();
+    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+    if (open < 0 || close < open) continue;
+    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+    if (rest.size() > 1 && rest.at(1).toLongLong() == parent && line.mid(open + 1, close - open - 1).startsWith(name))
+      found.append(pid);
+  }
+  return found;
+}
+
 }  // namespace
 
 class TestScannedPages : public QObject {
@@ -39,8 +69,12 @@ class TestScannedPages : public QObject {
   void cleanup();
   void scannedPagesReadInOrder();
   void missingDataToldOnce();
+  void tooLargeToDrawIsNamed();
+  void killedRecognitionIsNamed();
 
  private:
+  // Reads every page to its end state, within three minutes.
+  QList<State> readStates(int pages);
   QString writeMixedDocument(const QString& name);
   // Reads every page; whether a page was reported as being recognised.
   QStringList readAll(int pages, QSet<int>* recognised);
@@ -101,6 +135,20 @@ QStringList TestScannedPages::readAll(int pages, QSet<int>* recognised) {
   return texts;
 }
 
+QList<State> TestScannedPages::readStates(int pages) {
+  QList<State> states;
+  QDeadlineTimer deadline(180000);
+  for (int page = 0; page < pages; ++page) {
+    State state = sdk_->PageTextIfRead(page);
+    while (state.kind == State::Pending && !deadline.hasExpired()) {
+      QTest::qWait(20);
+      state = sdk_->PageTextIfRead(page);
+    }
+    states.append(state);
+  }
+  return states;
+}
+
 void TestScannedPages::scannedPagesReadInOrder() {
   const QString path = writeMixedDocument(QStringLiteral("mixed.pdf"));
   QVERIFY(!path.isEmpty());
@@ -123,6 +171,62 @@ void TestScannedPages::scannedPagesReadInOrder() {
   QVERIFY(!recognised.isEmpty());
   QVERIFY((recognised - QSet<int>{1, 2}).isEmpty());
   QVERIFY(sdk_->PageTextIfRead(0).notices.isEmpty());
+  // Which pages' texts came from recognition, and none failed.
+  const QList<State> states = readStates(5);
+  const QList<bool> recognisedPages{states[0].recognised, states[1].recognised, states[2].recognised,
+                                    states[3].recognised, states[4].recognised};
+  QCOMPARE(recognisedPages, (QList<bool>{false, true, true, false, false}));
+  for (const State& state : states) QCOMPARE(state.unreadable, QString());
+}
+
+// A 200-inch page would be 60000 pixels square at 300 dpi: it is named
+// at once, without being drawn, and the page after it is read.
+void TestScannedPages::tooLargeToDrawIsNamed() {
+  const QString path = work_.filePath(QStringLiteral("poster.pdf"));
+  QVERIFY(testsupport::WriteOversizedScanDocument(path, 200));
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(sdk_->StartTextReading());
+  const QList<State> states = readStates(3);
+  QCOMPARE(states.at(0).text, QStringLiteral("Before the large page"));
+  QCOMPARE(states.at(1).kind, State::Read);
+  QCOMPARE(states.at(1).text, QString());
+  QCOMPARE(states.at(1).recognised, false);
+  QCOMPARE(states.at(1).unreadable, QStringLiteral("页面太大（200×200 英寸），无法绘制"));
+  QCOMPARE(states.at(2).text, QStringLiteral("After the large page"));
+  QCOMPARE(states.at(2).unreadable, QString());
+}
+
+// The helper that recognises a page is killed while it works (as the
+// system's memory killer or a user would): the page is named, not passed
+// over as blank, and reading goes on.
+void TestScannedPages::killedRecognitionIsNamed() {
+#ifndef Q_OS_LINUX
+  QSKIP("finds the helper through /proc");
+#else
+  test_support::PageLook look;
+  const QStringList paragraphs(15, kEnglish);
+  const QString path = work_.filePath(QStringLiteral("killed.pdf"));
+  QVERIFY(viewer_test::WriteMixedPdf(path, {{{QStringLiteral("A page of text first.")}, {}},
+                                            {{}, test_support::MakeScannedPage(paragraphs, look).image},
+                                            {{QStringLiteral("The last page.")}, {}}}));
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(sdk_->StartTextReading());
+  QList<qint64> helpers;
+  QDeadlineTimer deadline(120000);
+  while (helpers.isEmpty() && !deadline.hasExpired() && sdk_->PageTextIfRead(1).kind == State::Pending) {
+    for (const qint64 reader : ChildProcesses(getpid(), "quorvel-pagetex"))
+      helpers += ChildProcesses(reader, "quorvel-pagesca");
+    if (helpers.isEmpty()) QTest::qWait(10);
+  }
+  QVERIFY2(!helpers.isEmpty(), "the page was read before its helper could be seen");
+  for (const qint64 helper : helpers) QCOMPARE(::kill(pid_t(helper), SIGKILL), 0);
+  const QList<State> states = readStates(3);
+  QCOMPARE(states.at(0).text, QStringLiteral("A page of text first."));
+  QCOMPARE(states.at(1).kind, State::Read);
+  QCOMPARE(states.at(1).text, QString());
+  QCOMPARE(states.at(1).unreadable, QStringLiteral("文字识别程序中途退出"));
+  QCOMPARE(states.at(2).text, QStringLiteral("The last page."));
+#endif
 }
 
 void TestScannedPages::missingDataToldOnce() {

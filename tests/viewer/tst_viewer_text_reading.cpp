@@ -66,6 +66,7 @@ class TestTextReading : public QObject {
   void nothingOpenNothingRead();
   void pageTextComesRepaired();
   void readerYieldsOnceItsPagesAreIn();
+  void costlyPagesEndAtTheTimeBudget();
 
  private:
   // Waits for the reading to end; its reason.
@@ -202,6 +203,27 @@ void TestTextReading::readerYieldsOnceItsPagesAreIn() {
 #else
   QSKIP("reads thread priorities from /proc");
 #endif
+}
+
+// Every page of a small file costs the reader a large shared stream: the
+// reading ends at its time budget (made short here) with the pages read so
+// far, in order, instead of going on for minutes.
+void TestTextReading::costlyPagesEndAtTheTimeBudget() {
+  const QString path = work_.filePath(QStringLiteral("shared.pdf"));
+  const int pages = 2000;
+  QVERIFY(testsupport::WriteSharedContentsDocument(path, pages, 8));
+  qputenv("QUORVEL_READING_CPU_SECONDS", "1.5");
+  const auto unset = qScopeGuard([] { qunsetenv("QUORVEL_READING_CPU_SECONDS"); });
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(sdk_->StartTextReading());
+  QCOMPARE(waitForEnd(120000), QStringLiteral("time"));
+  int read = 0;
+  while (sdk_->PageTextIfRead(read).kind == State::Read) {
+    QCOMPARE(sdk_->PageTextIfRead(read).text, QStringLiteral("Shared page"));
+    ++read;
+  }
+  QVERIFY2(read > 0 && read < pages, qPrintable(QString::number(read)));
+  QCOMPARE(sdk_->PageTextIfRead(read).end, QStringLiteral("time"));
 }
 
 void TestTextReading::nothingOpenNothingRead() {

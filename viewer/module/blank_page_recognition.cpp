@@ -1,10 +1,12 @@
 #include "blank_page_recognition.h"
 
 #include <QProcess>
+#include <optional>
 
 #include "page_text_protocol.h"
 #include "poppler_text_document.h"
 #include "reader_process.h"
+#include "recognition_resolution.h"
 
 namespace viewer::module {
 
@@ -23,13 +25,18 @@ bool TakeRecord(QByteArray& output, QByteArray* kind, QByteArray* text) {
   return true;
 }
 
+PageRead Unreadable(const QString& reason) { return {QString(), false, reason}; }
+
 }  // namespace
 
 BlankPageRecognition::BlankPageRecognition(QString path, QByteArray password, Notice notice)
     : path_(std::move(path)), password_(std::move(password)), notice_(std::move(notice)) {}
 
-QString BlankPageRecognition::read(PopplerTextDocument& document, int page,
-                                   const std::function<void()>& recognising) {
+PageRead BlankPageRecognition::read(PopplerTextDocument& document, int page,
+                                    const std::function<void()>& recognising) {
+  // Even a glance at such a page would decode all its images.
+  const QSizeF size = document.pageSize(page);
+  if (RecognitionDpi(size) <= 0) return Unreadable(PageTooLargeReason(size));
   if (!document.showsSomething(page)) return {};
   recognising();
   QProcess scan;
@@ -37,15 +44,23 @@ QString BlankPageRecognition::read(PopplerTextDocument& document, int page,
   scan.start(SiblingProgram(kPageScanName), {QStringLiteral("recognise"), path_, QString::number(page)});
   scan.write(password_ + '\n');
   scan.closeWriteChannel();
-  scan.waitForFinished(-1);
+  if (!scan.waitForStarted(-1)) return Unreadable(QStringLiteral("无法启动文字识别程序"));
+  if (!scan.waitForFinished(kRecognitionBudgetMs)) {
+    scan.kill();
+    scan.waitForFinished(-1);
+    return Unreadable(QStringLiteral("文字识别超过 %1 秒，已停止").arg(kRecognitionBudgetMs / 1000));
+  }
   QByteArray output = scan.readAllStandardOutput();
   QByteArray kind, text;
-  QString pageText;
+  std::optional<PageRead> read;
   while (TakeRecord(output, &kind, &text)) {
     if (kind == "NOTICE") std::call_once(missingDataTold_, [&] { notice_(QString::fromUtf8(text)); });
-    if (kind == "PAGE") pageText = QString::fromUtf8(text);
+    if (kind == "PAGE") read = PageRead{QString::fromUtf8(text), true, {}};
+    if (kind == "UNREADABLE") read = Unreadable(QString::fromUtf8(text));
   }
-  return pageText;
+  // Killed, crashed, or out of its memory budget before it could say so.
+  if (!read) return Unreadable(QStringLiteral("文字识别程序中途退出"));
+  return *read;
 }
 
 }  // namespace viewer::module

@@ -2,16 +2,24 @@
 // Scanned pages: a page whose text layer is blank but that shows something is
 // recognised by quorvel-pagescan, one process a page, so that the reader
 // itself stays small. Called on the reading threads; missing recognition
-// data is told once, and the document's other pages go on.
+// data is told once, and the document's other pages go on. A page that
+// cannot be recognised (too large to draw, the helper gone or over its time)
+// says why.
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <mutex>
 
+#include "parallel_page_reading.h"
+
 namespace viewer::module {
 
 class PopplerTextDocument;
+
+// How long the helper may take over one page. Under the window's own wait
+// for the next page (kTimeBudgetMs), so that one page never ends the reading.
+inline constexpr int kRecognitionBudgetMs = 90000;
 
 class BlankPageRecognition {
  public:
@@ -19,9 +27,9 @@ class BlankPageRecognition {
   BlankPageRecognition(QString path, QByteArray password, Notice notice);
 
   // The page's recognised text (CR LF lines, repaired like any page text);
-  // empty for a page that shows nothing. `recognising` is called before the
-  // slow part starts.
-  QString read(PopplerTextDocument& document, int page, const std::function<void()>& recognising);
+  // empty for a page that shows nothing, with the reason when recognition
+  // failed. `recognising` is called before the slow part starts.
+  PageRead read(PopplerTextDocument& document, int page, const std::function<void()>& recognising);
 
  private:
   const QString path_;

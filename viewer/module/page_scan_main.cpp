@@ -11,6 +11,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <cstdio>
+#include <new>
 
 #include "ocr_reader.h"
 #include "page_text.h"
@@ -18,12 +19,11 @@
 #include "poppler_page_image.h"
 #include "poppler_pages.h"
 #include "reader_process.h"
+#include "recognition_resolution.h"
 
 namespace {
 
 using namespace viewer::module;
-
-constexpr int kRecognitionDpi = 300;
 
 int ReadWithViewEngine(const QString& path, const QByteArray& password) {
   QPdfDocument document;
@@ -44,12 +44,34 @@ int ReadWithViewEngine(const QString& path, const QByteArray& password) {
 int Recognise(const QString& path, const QByteArray& password, int page) {
   const auto document = PopplerPages::open(path, password);
   if (!document || page < 0 || page >= document->pageCount()) return 1;
+  const QSizeF size = PageSize(*document, page);
+  const double dpi = RecognitionDpi(size);
+  if (dpi <= 0) {
+    WriteUnreadable(page, PageTooLargeReason(size));
+    return 0;
+  }
   OcrReader reader;
   if (!reader.isReady()) WriteNotice(MissingOcrDataMessage(reader.missingPackages()));
-  const QString text =
-      reader.canRead() ? reader.read(RenderPage(*document, page, kRecognitionDpi), kRecognitionDpi) : QString();
-  WritePage(page, RepairPageText(WithoutPageEnd(text)));
+  if (!reader.canRead()) {
+    WritePage(page, QString());
+    return 0;
+  }
+  const QImage image = RenderPage(*document, page, dpi);
+  if (image.isNull()) {
+    WriteUnreadable(page, QStringLiteral("无法绘制该页"));
+    return 0;
+  }
+  WritePage(page, RepairPageText(WithoutPageEnd(reader.read(image, qRound(dpi)))));
   return 0;
+}
+
+int RecogniseWithinMemory(const QString& path, const QByteArray& password, int page) {
+  try {
+    return Recognise(path, password, page);
+  } catch (const std::bad_alloc&) {
+    WriteUnreadable(page, QStringLiteral("超出内存限度"));
+    return 1;
+  }
 }
 
 }  // namespace
@@ -67,5 +89,5 @@ int main(int argc, char** argv) {
   }
   const QByteArray password = ReadPassword();
   if (mode == u"view") return ReadWithViewEngine(args.at(2), password);
-  return Recognise(args.at(2), password, args.at(3).toInt());
+  return RecogniseWithinMemory(args.at(2), password, args.at(3).toInt());
 }

@@ -4,8 +4,12 @@
 //   "PAGES <count>\n"
 //   "PAGE <index> <bytes>\n" <bytes of UTF-8>
 //   "OCR <index>\n"           the page has no text layer and is being recognised
+//   "RECOGNISED <index>\n"    before its PAGE: the page's text was recognised
+//   "UNREADABLE <index> <bytes>\n" <bytes of UTF-8>   before its PAGE: why the
+//                             page could not be recognised
 //   "NOTICE <bytes>\n" <bytes of UTF-8>   a message for the user
-//   "END <reason>\n"          reason: "done", "pages" (page budget) or "open"
+//   "END <reason>\n"          reason: "done", "pages" (page budget), "time"
+//                             (the reading's time budget) or "open"
 // Argument: the file. On standard input: the password (an empty line for
 // none; never on the command line), then the page count the view shows, once
 // the view has opened the file. Pages are read meanwhile; they are written
@@ -20,6 +24,13 @@ inline constexpr char kPageScanName[] = "quorvel-pagescan";
 inline constexpr int kPageBudget = 20000;
 // Address space of the reader: a compressed page may unpack to gigabytes.
 inline constexpr long long kMemoryBudgetBytes = 1536LL * 1024 * 1024;
+// The reader's own processor time for a whole document (all its threads;
+// the recognition of scanned pages, in the helper, not counted): a small file
+// whose every page costs much ends in what was read instead of minutes of
+// both cores. A 2400-page manual takes about 7 s. The environment variable
+// QUORVEL_READING_CPU_SECONDS sets another.
+inline constexpr double kReadingCpuBudgetSeconds = 60;
+inline constexpr char kReadingCpuBudgetVariable[] = "QUORVEL_READING_CPU_SECONDS";
 // Wall-clock time without a page arriving: a scanned document may take
 // minutes, but each of its pages comes in seconds.
 inline constexpr int kTimeBudgetMs = 120000;

@@ -48,6 +48,8 @@ void PageTextReader::start(const QString& path, const QString& password) {
   stop();
   pages_.clear();
   notices_.clear();
+  recognised_.clear();
+  unreadable_.clear();
   buffer_.clear();
   pageCount_ = -1;
   recognisingPage_ = -1;
@@ -137,7 +139,8 @@ bool PageTextReader::takeRecord() {
   if (lineEnd < 0) return false;
   const QList<QByteArray> fields = buffer_.left(lineEnd).split(' ');
   const QByteArray kind = fields.value(0);
-  const bool withText = (kind == "PAGE" && fields.size() == 3) || (kind == "NOTICE" && fields.size() == 2);
+  const bool withText = ((kind == "PAGE" || kind == "UNREADABLE") && fields.size() == 3) ||
+                        (kind == "NOTICE" && fields.size() == 2);
   if (withText) {
     const qsizetype bytes = fields.last().toLongLong();
     if (buffer_.size() < lineEnd + 1 + bytes) return false;
@@ -145,6 +148,8 @@ bool PageTextReader::takeRecord() {
     buffer_.remove(0, lineEnd + 1 + bytes);
     if (kind == "NOTICE") {
       notices_.append(text);
+    } else if (kind == "UNREADABLE") {
+      unreadable_.insert(fields.value(1).toInt(), text);
     } else {
       pages_.append(text);
       recognisingPage_ = -1;
@@ -154,9 +159,13 @@ bool PageTextReader::takeRecord() {
   buffer_.remove(0, lineEnd + 1);
   if (kind == "PAGES") pageCount_ = fields.value(1).toInt();
   if (kind == "OCR") recognisingPage_ = fields.value(1).toInt();
+  if (kind == "RECOGNISED") recognised_.insert(fields.value(1).toInt());
   if (kind == "END") {
     const QByteArray reason = fields.value(1);
-    finish(reason == "done" ? End::Done : reason == "pages" ? End::PageBudget : End::Failed);
+    finish(reason == "done"    ? End::Done
+           : reason == "pages" ? End::PageBudget
+           : reason == "time"  ? End::TimeBudget
+                               : End::Failed);
   }
   return true;
 }

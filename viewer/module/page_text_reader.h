@@ -5,8 +5,10 @@
 // in a reason, not in a frozen or exhausted program.
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <optional>
@@ -46,6 +48,10 @@ class PageTextReader : public QObject {
   void awaitPage(int index);
   // The page being recognised as a scanned page, or -1.
   int recognisingPage() const { return recognisingPage_; }
+  // Whether the page's text, once read, came from recognising it as a scan.
+  bool recognised(int index) const { return recognised_.contains(index); }
+  // Why the page could not be recognised; empty when it could or need not be.
+  QString unreadable(int index) const { return unreadable_.value(index); }
   // Messages for the user that reading brought, oldest first.
   const QStringList& notices() const { return notices_; }
 
@@ -67,6 +73,8 @@ class PageTextReader : public QObject {
   QByteArray buffer_;
   QStringList pages_;
   QStringList notices_;
+  QSet<int> recognised_;
+  QHash<int, QString> unreadable_;
   int pageCount_ = -1;
   int recognisingPage_ = -1;
   End end_ = End::NotStarted;

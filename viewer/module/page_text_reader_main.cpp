@@ -11,6 +11,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "blank_page_recognition.h"
 #include "page_text_protocol.h"
@@ -23,6 +24,24 @@ namespace {
 using namespace viewer::module;
 
 int ReadingThreads() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
+
+double ReadingCpuBudgetSeconds() {
+  bool ok = false;
+  const double seconds = qEnvironmentVariable(kReadingCpuBudgetVariable).toDouble(&ok);
+  return ok && seconds > 0 ? seconds : kReadingCpuBudgetSeconds;
+}
+
+// This process's processor time, all threads, is within the budget.
+ParallelPageReading::WithinBudget ReadingCpuBudget() {
+  const std::clock_t limit = std::clock_t(ReadingCpuBudgetSeconds() * CLOCKS_PER_SEC);
+  return [limit] { return std::clock() < limit; };
+}
+
+void WritePageRead(int page, const PageRead& read) {
+  if (read.recognised) WriteRecord("RECOGNISED " + QByteArray::number(page) + "\n");
+  if (!read.unreadable.isEmpty()) WriteUnreadable(page, read.unreadable);
+  WritePage(page, read.text);
+}
 
 // The view's page count, once the view has opened the file; nothing when
 // the window gave up on it (it then ends this process too).
@@ -39,6 +58,7 @@ std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerTextDocument> document
                                    const QByteArray& password, QFile& input) {
   const int pages = document->pageCount();
   const int readable = qMin(pages, kPageBudget);
+  bool budgetSpent = false;
   {
     const int threads = ReadingThreads();
     // Declared before the reading, whose threads use it until they end.
@@ -46,9 +66,11 @@ std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerTextDocument> document
     BlankPageRecognition recognition(path, password, [&](const QString& notice) { reading->postNotice(notice); });
     reading = std::make_unique<ParallelPageReading>(
         std::move(document), [&](const PopplerTextDocument& first) { return first.openAgain(password); }, readable,
-        threads, [&](PopplerTextDocument& pages, int page, int, const std::function<void()>& recognising) {
+        threads,
+        [&](PopplerTextDocument& pages, int page, int, const std::function<void()>& recognising) {
           return recognition.read(pages, page, recognising);
-        });
+        },
+        ReadingCpuBudget());
     reading->start();
     const std::optional<int> viewPages = ViewPageCount(input);
     if (!viewPages) return 1;
@@ -58,9 +80,18 @@ std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerTextDocument> document
     WriteRecord("PAGES " + QByteArray::number(pages) + "\n");
     const ParallelPageReading::Waiting waiting{
         [](int page) { WriteRecord("OCR " + QByteArray::number(page) + "\n"); }, WriteNotice};
-    for (int page = 0; page < readable; ++page) WritePage(page, reading->takePage(page, waiting));
+    for (int page = 0; page < readable && !budgetSpent; ++page) {
+      const std::optional<PageRead> read = reading->takePage(page, waiting);
+      if (read)
+        WritePageRead(page, *read);
+      else
+        budgetSpent = true;
+    }
   }
-  WriteEnd(readable, pages);
+  if (budgetSpent)
+    WriteRecord("END time\n");
+  else
+    WriteEnd(readable, pages);
   return 0;
 }
 

@@ -16,10 +16,11 @@ bool IsBlankText(QStringView text) {
 }  // namespace
 
 ParallelPageReading::ParallelPageReading(std::unique_ptr<PopplerTextDocument> first, const OpenDocument& open, int pages,
-                                         int threads, BlankPageReader blankPageReader)
+                                         int threads, BlankPageReader blankPageReader, WithinBudget withinBudget)
     : pages_(pages),
       blankPageReader_(std::move(blankPageReader)),
-      texts_(size_t(pages)),
+      withinBudget_(std::move(withinBudget)),
+      reads_(size_t(pages)),
       ready_(size_t(pages), 0),
       recognising_(size_t(pages), 0) {
   // Opening costs little beside reading; a document that will not open again
@@ -52,17 +53,11 @@ void ParallelPageReading::read(std::unique_ptr<PopplerTextDocument> document, in
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return engineReady_ || stopping_; });
   }
-  for (;;) {
-    int page = 0;
-    {
-      const std::lock_guard lock(mutex_);
-      if (stopping_ || next_ >= pages_) break;
-      page = next_++;
-    }
-    QString text = document->pageText(page);
+  for (int page = beginPage(); page >= 0; page = beginPage()) {
+    PageRead read{document->pageText(page)};
     if (thread == 0) markEngineReady();
-    if (blankPageReader_ && IsBlankText(text)) {
-      text = blankPageReader_(*document, page, thread, [this, page] {
+    if (blankPageReader_ && IsBlankText(read.text)) {
+      read = blankPageReader_(*document, page, thread, [this, page] {
         {
           const std::lock_guard lock(mutex_);
           recognising_[size_t(page)] = 1;
@@ -70,9 +65,22 @@ void ParallelPageReading::read(std::unique_ptr<PopplerTextDocument> document, in
         changed_.notify_all();
       });
     }
-    store(page, std::move(text));
+    store(page, std::move(read));
   }
   if (thread == 0) markEngineReady();
+}
+
+int ParallelPageReading::beginPage() {
+  // Asked outside the lock: it may cost a system call.
+  const bool withinBudget = !withinBudget_ || withinBudget_();
+  {
+    const std::lock_guard lock(mutex_);
+    if (!withinBudget) budgetSpent_ = true;
+    if (!stopping_ && !budgetSpent_ && next_ < pages_) return next_++;
+  }
+  // A page waited for may now never come.
+  changed_.notify_all();
+  return -1;
 }
 
 void ParallelPageReading::markEngineReady() {
@@ -84,10 +92,10 @@ void ParallelPageReading::markEngineReady() {
   changed_.notify_all();
 }
 
-void ParallelPageReading::store(int page, QString text) {
+void ParallelPageReading::store(int page, PageRead read) {
   {
     const std::lock_guard lock(mutex_);
-    texts_[size_t(page)] = std::move(text);
+    reads_[size_t(page)] = std::move(read);
     ready_[size_t(page)] = 1;
   }
   changed_.notify_all();
@@ -101,7 +109,7 @@ void ParallelPageReading::postNotice(const QString& notice) {
   changed_.notify_all();
 }
 
-QString ParallelPageReading::takePage(int page, const Waiting& waiting) {
+std::optional<PageRead> ParallelPageReading::takePage(int page, const Waiting& waiting) {
   std::unique_lock lock(mutex_);
   bool recognisingTold = false;
   for (;;) {
@@ -119,7 +127,9 @@ QString ParallelPageReading::takePage(int page, const Waiting& waiting) {
       lock.lock();
       continue;
     }
-    if (ready_[size_t(page)]) return std::move(texts_[size_t(page)]);
+    if (ready_[size_t(page)]) return std::move(reads_[size_t(page)]);
+    // Pages before next_ were begun and will come; the others will not.
+    if (budgetSpent_ && page >= next_) return std::nullopt;
     changed_.wait(lock);
   }
 }

@@ -108,8 +108,9 @@ DispatchResult PdfViewerControl::startReading(const QVariantList& args) {
   return Succeeded(startTextReading());
 }
 
-// (page index) -> {"state", "text", "end"}: the text once read, "pending"
-// while it is to come, "ended" when reading stopped before that page.
+// (page index) -> {"state", "text", "end", ...}: the text once read (with
+// whether it was recognised, or why it could not be), "pending" while it is
+// to come, "ended" when reading stopped before that page.
 DispatchResult PdfViewerControl::pageTextIfRead(const QVariantList& args) {
   if (const QString e = CountError(args, 1, 1); !e.isEmpty()) return Failed(e);
   const auto index = AsInt(args.at(0));
@@ -122,6 +123,8 @@ DispatchResult PdfViewerControl::pageTextIfRead(const QVariantList& args) {
   if (const auto text = reader.page(*index)) {
     answer[QStringLiteral("state")] = QStringLiteral("read");
     answer[QStringLiteral("text")] = *text;
+    answer[QStringLiteral("recognised")] = reader.recognised(*index);
+    answer[QStringLiteral("unreadable")] = reader.unreadable(*index);
   } else {
     answer[QStringLiteral("state")] =
         reader.end() == PageTextReader::End::Running ? QStringLiteral("pending") : QStringLiteral("ended");

@@ -22,4 +22,11 @@ QImage RenderPage(const PopplerPages& pages, int index, double dpi) {
       .convertToFormat(QImage::Format_RGB32);
 }
 
+QSizeF PageSize(const PopplerPages& pages, int index) {
+  const auto page = pages.page(index);
+  if (!page) return {};
+  const poppler::rectf box = page->page_rect(poppler::crop_box);
+  return QSizeF(box.width(), box.height());
+}
+
 }  // namespace viewer::module

@@ -2,11 +2,14 @@
 // A page as a reader sees it, for recognising a scanned page.
 
 #include <QImage>
+#include <QSizeF>
 
 namespace viewer::module {
 
 class PopplerPages;
 
 QImage RenderPage(const PopplerPages& pages, int index, double dpi);
+// The page's size as drawn (its crop box), in points; empty when it is not there.
+QSizeF PageSize(const PopplerPages& pages, int index);
 
 }  // namespace viewer::module

@@ -127,6 +127,11 @@ bool PopplerTextDocument::showsSomething(int index) {
   return false;
 }
 
+QSizeF PopplerTextDocument::pageSize(int index) {
+  Page* page = index >= 0 && index < pageCount() ? document_->getPage(index + 1) : nullptr;
+  return page ? QSizeF(page->getCropWidth(), page->getCropHeight()) : QSizeF();
+}
+
 void PopplerTextDocument::useDecodedObjectStreams(const std::vector<CompressedObject>& objects) {
   long long previous = -1;
   for (const CompressedObject& object : objects) {

@@ -9,6 +9,7 @@
 // One document per thread: a document is not shared between threads.
 
 #include <QByteArray>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 #include <set>
@@ -49,6 +50,9 @@ class PopplerTextDocument {
   // Whether the page, drawn small, has anything on it but paper: a page
   // without text may be a scan.
   bool showsSomething(int index);
+  // The page's size as it is shown (its crop box), in points; empty for a
+  // page that is not there.
+  QSizeF pageSize(int index);
 
  private:
   PopplerTextDocument(std::shared_ptr<MappedFile> file, std::shared_ptr<DecodedStreams> streams,

@@ -59,6 +59,11 @@ void WriteNotice(const QString& notice) {
   WriteRecord("NOTICE " + QByteArray::number(bytes.size()) + '\n' + bytes);
 }
 
+void WriteUnreadable(int page, const QString& reason) {
+  const QByteArray bytes = reason.toUtf8();
+  WriteRecord("UNREADABLE " + QByteArray::number(page) + ' ' + QByteArray::number(bytes.size()) + '\n' + bytes);
+}
+
 void WriteEnd(int readable, int pages) { WriteRecord(readable < pages ? "END pages\n" : "END done\n"); }
 
 QString SiblingProgram(const char* name) {

@@ -22,6 +22,7 @@ QByteArray ReadPassword(QFile& input);
 void WriteRecord(const QByteArray& bytes);
 void WritePage(int page, const QString& text);
 void WriteNotice(const QString& notice);
+void WriteUnreadable(int page, const QString& reason);
 // "END pages" when the page budget cut the document, else "END done".
 void WriteEnd(int readable, int pages);
 
