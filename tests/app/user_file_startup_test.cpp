@@ -57,6 +57,22 @@ class UserFileStartupTest : public QObject {
       QCOMPARE(file.readAll(), userFile);
     }
   }
+
+  void deviceInPlaceOfTheFile() {
+    // Read in full, /dev/zero would grow the program until it is killed.
+    ProgramFolder folder;
+    QVERIFY(prepare(folder, QByteArray()));
+    const QString path = folder.configHome() + QStringLiteral("/Quorvel/translators.json");
+    QVERIFY(QDir().mkpath(folder.configHome() + QStringLiteral("/Quorvel")));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    const ProgramRun run = folder.run(QStringLiteral("quorvel"), QStringLiteral("quit-after-show"), 60000);
+    QVERIFY2(run.windowShown(), qPrintable(run.out + run.err));
+    QCOMPARE(run.exitCode, 0);
+    const QStringList boxes = run.messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].contains(path), qPrintable(boxes[0]));
+    QVERIFY2(boxes[0].contains(QStringLiteral("不是普通文件")), qPrintable(boxes[0]));
+  }
 };
 
 QTEST_GUILESS_MAIN(UserFileStartupTest)
