@@ -45,8 +45,8 @@ endif()
 # --- install rules --------------------------------------------------------
 # Qt and QScintilla come from the system's library folders, so the installed
 # files carry no run path.
-set_target_properties(quorvel tamsel quorvel_viewer_module quorvel_pagetext quorvel_pagescan PROPERTIES INSTALL_RPATH "")
-install(TARGETS quorvel tamsel quorvel_pagetext quorvel_pagescan
+set_target_properties(quorvel tamsel quorvel_viewer_module quorvel_pagetext quorvel_pagescan quorvel_pagedraw PROPERTIES INSTALL_RPATH "")
+install(TARGETS quorvel tamsel quorvel_pagetext quorvel_pagescan quorvel_pagedraw
   RUNTIME DESTINATION ${QUORVEL_INSTALL_PROGRAM_DIR})
 install(TARGETS quorvel_viewer_module
   LIBRARY DESTINATION ${QUORVEL_INSTALL_PROGRAM_DIR})

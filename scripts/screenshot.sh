@@ -65,7 +65,7 @@ EOF
 program=$work/program
 mkdir -p "$program" "$work/config" "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
-cp "$build/bin/quorvel" "$build/bin/FoxitReader_AX_Pro.ocx" "$build/bin/quorvel-pagetext" "$build/bin/quorvel-pagescan" "$program/"
+cp "$build/bin/quorvel" "$build/bin/FoxitReader_AX_Pro.ocx" "$build/bin/quorvel-pagetext" "$build/bin/quorvel-pagescan" "$build/bin/quorvel-pagedraw" "$program/"
 if [ "${SCREENSHOT_PLAIN:-0}" = 1 ]; then
   cp "$build/bin/introduce.pdf" "$program/"
 else

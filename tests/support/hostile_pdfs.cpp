@@ -200,3 +200,120 @@ bool WriteOversizedScanDocument(const QString& path, int inches) {
 }
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+namespace {
+
+// A zlib stream of `prefix` followed by `megabytes` MB of zero bytes, made
+// from one deflated megabyte repeated: after a full flush the compressor
+// starts afresh, so every megabyte of zeros deflates to the same bytes.
+QByteArray DeflatedWithZeros(const QByteArray& prefix, int megabytes) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  const QByteArray zeros(1 << 20, '\0');
+  const auto deflated = [&z](QByteArray in, int flush) {
+    QByteArray out;
+    char buffer[1 << 16];
+    z.next_in = reinterpret_cast<Bytef*>(in.data());
+    z.avail_in = uInt(in.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+    } while (z.avail_out == 0 || z.avail_in > 0);
+    return out;
+  };
+  QByteArray body = deflated(prefix, Z_FULL_FLUSH);
+  const QByteArray block = deflated(zeros, Z_FULL_FLUSH);
+  const bool repeats = megabytes < 2 || deflated(zeros, Z_FULL_FLUSH) == block;
+  const QByteArray end = deflated({}, Z_FINISH);
+  deflateEnd(&z);
+  if (!repeats) return {};
+  body.reserve(body.size() + block.size() * megabytes + end.size() + 6);
+  for (int i = 0; i < megabytes; ++i) body += block;
+  body += end;
+  const uLong zerosSum = adler32(1, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+  uLong sum = adler32(1, reinterpret_cast<const Bytef*>(prefix.constData()), uInt(prefix.size()));
+  for (int i = 0; i < megabytes; ++i) sum = adler32_combine(sum, zerosSum, z_off_t(zeros.size()));
+  QByteArray stream("\x78\xDA", 2);
+  stream += body;
+  for (int shift = 24; shift >= 0; shift -= 8) stream += char((sum >> shift) & 0xFF);
+  return stream;
+}
+
+QByteArray StreamObject(const QByteArray& dictionaryEntries, const QByteArray& data) {
+  return "<< " + dictionaryEntries + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+}  // namespace
+
+bool WriteZeroContentBomb(const QString& path, int megabytes, bool withPredictor) {
+  QByteArray text = "BT /F1 12 Tf 72 700 Td (Zero bomb) Tj ET\n";
+  // With the predictor each row of 1000 bytes starts with its filter type:
+  // 0, none; the zeros that follow are such rows.
+  if (withPredictor) text = '\0' + text.leftJustified(999, ' ');
+  const QByteArray deflated = DeflatedWithZeros(text, megabytes);
+  if (deflated.isEmpty()) return false;
+  const QByteArray predictor =
+      withPredictor ? " /DecodeParms << /Predictor 12 /Colors 1 /BitsPerComponent 8 /Columns 999 >>" : "";
+  return WriteOnePage(path, StreamObject("/Filter /FlateDecode" + predictor, deflated));
+}
+
+bool WriteFormXObjectBomb(const QString& path, int levels) {
+  // 1 catalogue, 2 pages, 3 the page, 4 its content, 5 the font, then the
+  // forms from 6 on, each drawing the next twice; the last fills a square.
+  QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                            "/Resources << /Font << /F1 5 0 R >> /XObject << /X 6 0 R >> >> >>",
+                            StreamObject({}, "BT /F1 12 Tf 72 700 Td (Forms) Tj ET /X Do"),
+                            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  const QByteArray form = "/Type /XObject /Subtype /Form /BBox [0 0 612 792]";
+  for (int level = 0; level < levels; ++level) {
+    const QByteArray next = QByteArray::number(objects.size() + 2);
+    objects.append(StreamObject(form + " /Resources << /XObject << /X " + next + " 0 R >> >>", "/X Do /X Do"));
+  }
+  objects.append(StreamObject(form, "0 0 1 rg 100 100 50 50 re f"));
+  return WritePdf(path, objects);
+}
+
+bool WriteObjectStreamBomb(const QString& path, int megabytes) {
+  // Objects 1-4 as usual, 5 the font inside object stream 6, 7 the
+  // cross-reference stream that says so (the font has no other address).
+  const QByteArray font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  const QByteArray header = "5 0 ";
+  const QByteArray deflated = DeflatedWithZeros(header + font + '\n', megabytes);
+  if (deflated.isEmpty()) return false;
+  const QList<QByteArray> objects{
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+      StreamObject({}, "BT /F1 12 Tf 72 700 Td (Object stream) Tj ET"),
+      StreamObject("/Type /ObjStm /N 1 /First " + QByteArray::number(header.size()) + " /Filter /FlateDecode",
+                   deflated)};
+  QByteArray pdf("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+  QList<qsizetype> offsets;
+  const auto add = [&pdf, &offsets](int number, const QByteArray& object) {
+    offsets.append(pdf.size());
+    pdf += QByteArray::number(number) + " 0 obj\n" + object + "\nendobj\n";
+  };
+  for (int i = 0; i < 4; ++i) add(i + 1, objects[i]);
+  add(6, objects[4]);
+  const qsizetype xref = pdf.size();
+  // Entries of 1 + 4 + 2 bytes: type, offset or stream number, generation or index.
+  const auto entry = [](int type, quint32 field, quint16 second) {
+    QByteArray bytes(1, char(type));
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += char((field >> shift) & 0xFF);
+    return bytes + char(second >> 8) + char(second & 0xFF);
+  };
+  QByteArray table = entry(0, 0, 0xFFFF);
+  for (int i = 0; i < 4; ++i) table += entry(1, quint32(offsets[i]), 0);
+  table += entry(2, 6, 0) + entry(1, quint32(offsets[4]), 0) + entry(1, quint32(xref), 0);
+  pdf += "7 0 obj\n" + StreamObject("/Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R", table) + "\nendobj\n";
+  pdf += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
+}
+
+}  // namespace testsupport

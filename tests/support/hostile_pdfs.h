@@ -1,8 +1,9 @@
 #pragma once
 // Small PDF files that cost a reader far more than their size: a page tree
 // that claims a million pages, a compressed page content that unpacks to
-// gigabytes, and one page of millions of text operations; and pages whose
-// compressed contents are damaged. Written as raw PDF, since no PDF writer
+// gigabytes, and one page of millions of text operations; pages that cost
+// gigabytes or forever to draw; and pages whose compressed contents are
+// damaged. Written as raw PDF, since no PDF writer
 // would make them.
 
 #include <QByteArrayList>
@@ -20,6 +21,17 @@ bool WriteTextOperationsBomb(const QString& path, int operations);
 // `quickPages` pages of one line each, then such a page: slow to read, quick
 // to show from its start.
 bool WriteSlowPageDocument(const QString& path, int quickPages, int operations);
+
+// One page whose content unpacks to `megabytes` MB of zero bytes (white space
+// to a PDF reader) after one line of text; with a PNG predictor (rows of 1000
+// bytes) or without. Written in a moment: 4096 MB take a 4 MB file.
+bool WriteZeroContentBomb(const QString& path, int megabytes, bool withPredictor);
+// One page that draws a form, which draws the next form twice, `levels` deep:
+// 2^levels drawings of the last form from a file of a few kilobytes.
+bool WriteFormXObjectBomb(const QString& path, int levels = 40);
+// One page of text whose font lies in an object stream that unpacks to
+// `megabytes` MB (the font, then zero bytes).
+bool WriteObjectStreamBomb(const QString& path, int megabytes);
 
 enum class StreamDamage { None, WrongChecksum, CutShort };
 // One page whose content is these streams (Helvetica as /F1), each

@@ -10,7 +10,6 @@
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfSelection>
-#include <QPdfView>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -46,7 +45,7 @@ QString LoadErrorText(QPdfDocument::Error error, const QString& path) {
 }  // namespace
 
 PdfViewerWidget::PdfViewerWidget(QWidget* parent)
-    : QWidget(parent), document_(new QPdfDocument(this)), view_(new QPdfView(this)) {
+    : QWidget(parent), document_(new QPdfDocument(this)), view_(new BudgetedPdfView(this)) {
   view_->setObjectName(QStringLiteral("pdfView"));
   view_->setPageMode(QPdfView::PageMode::MultiPage);
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
@@ -61,6 +60,7 @@ PdfViewerWidget::PdfViewerWidget(QWidget* parent)
   connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfViewerWidget::updateControls);
   connect(document_, &QPdfDocument::pageCountChanged, this, &PdfViewerWidget::updateControls);
   connect(&pageSizes_, &PageSizePreload::ready, this, &PdfViewerWidget::showLaidOut);
+  connect(&textReader_, &PageTextReader::progressed, this, &PdfViewerWidget::refusePageOverReadingBudget);
   updateControls();
 }
 
@@ -126,6 +126,7 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
   }
   filePath_ = absolute;
   password_ = password;
+  view_->drawFrom(absolute, password);
   textReader_.confirmPageCount(pageCount());
   lastFolder_ = QFileInfo(absolute).absolutePath();
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
@@ -148,6 +149,7 @@ void PdfViewerWidget::showLaidOut() {
 
 void PdfViewerWidget::closeDocument() {
   textReader_.stop();
+  view_->stopDrawing();
   pageSizes_.cancel();
   filePath_.clear();
   password_.clear();
@@ -179,7 +181,20 @@ std::optional<QString> PdfViewerWidget::pageText(int pageIndex) {
   // Started once: a reading that ended early is not begun again for each page.
   if (!textReader_.isStarted()) startTextReading();
   if (auto text = textReader_.waitForPage(pageIndex)) return text;
+  // The view's engine would run into the same page here, in the window.
+  if (view_->isRefused(pageIndex)) return QString();
   return PreparedPageText(document_->getAllText(pageIndex).text());
+}
+
+void PdfViewerWidget::refusePageOverReadingBudget() {
+  const PageTextReader::End end = textReader_.end();
+  if (end != PageTextReader::End::Failed && end != PageTextReader::End::TimeBudget) return;
+  // Pages come in order: the first one missing is the one that ended it.
+  const int page = textReader_.pagesRead();
+  if (filePath_.isEmpty() || page >= pageCount()) return;
+  view_->refusePage(page, end == PageTextReader::End::TimeBudget
+                              ? QStringLiteral("此页未显示：读取它的文字超过了时间限制。")
+                              : QStringLiteral("此页未显示：读取它的文字时超出了内存限制，或使读取程序出错。"));
 }
 
 void PdfViewerWidget::chooseAndOpen() {

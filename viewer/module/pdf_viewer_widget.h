@@ -7,13 +7,13 @@
 #include <QWidget>
 #include <optional>
 
+#include "budgeted_pdf_view.h"
 #include "page_size_preload.h"
 #include "page_text_reader.h"
 
 class QAction;
 class QLabel;
 class QPdfDocument;
-class QPdfView;
 
 namespace viewer::module {
 
@@ -66,9 +66,11 @@ class PdfViewerWidget : public QWidget {
   void setZoom(double factor);
   // Gives the view the open document, whose page sizes are then cheap to read.
   void showLaidOut();
+  // A page the reader could not read within its budget is not drawn either.
+  void refusePageOverReadingBudget();
 
   QPdfDocument* document_;
-  QPdfView* view_;
+  BudgetedPdfView* view_;
   QLabel* pageLabel_ = nullptr;
   QAction* previousAction_ = nullptr;
   QAction* nextAction_ = nullptr;

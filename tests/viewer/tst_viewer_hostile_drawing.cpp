@@ -1,0 +1,238 @@
+// Hostile PDFs shown in the real viewer control, through the real module:
+// pages that cost gigabytes or forever to draw, and the other hostile files
+// of the tests' support. This process runs under an address-space limit of
+// its own, so a page drawn here instead of apart would end the test. Each
+// file opens, the window keeps painting while its first page is handled,
+// and a page that outran a budget shows a placeholder that says why.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPdfView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "hostile_pdfs.h"
+#include "module_test_support.h"
+#include "test_pdf.h"
+#include "viewer/viewer.h"
+
+#if defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// The window's own budget in this test: the pages' drawing has 1.5 GB apart
+// from it; this process needs a few hundred megabytes.
+constexpr qint64 kTestAddressSpace = 3LL * 1024 * 1024 * 1024;
+// A page that outruns the drawing's time budget (15 s) ends within this.
+constexpr int kPageHandledWithinMs = 120000;
+
+enum class Shown { Drawn, Placeholder, Either };
+
+using Writer = std::function<bool(const QString&)>;
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Shown)
+Q_DECLARE_METATYPE(Writer)
+
+class TestHostileDrawing : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void ordinaryPageIsDrawnApart();
+  void hostileFileLeavesTheWindowDrawing_data();
+  void hostileFileLeavesTheWindowDrawing();
+
+ private:
+  QPdfView* view() const;
+  QString pageNotice(int page) const;
+  bool isPageDrawn(int page) const;
+  QRect pageRect(int page) const;
+  QColor pixelOfPage(int page, QPointF where) const;
+
+  QTemporaryDir work_;
+  std::unique_ptr<QWidget> host_;
+  viewer::ViewerDispatch* control_ = nullptr;
+  std::unique_ptr<viewer::TFoxitReaderSDK> sdk_;
+};
+
+void TestHostileDrawing::initTestCase() {
+  QVERIFY(work_.isValid());
+  QString error;
+  const auto registered = viewer_test::CallRegisterServer(viewer_test::ModulePath(), &error);
+  QVERIFY2(registered.has_value(), qPrintable(error));
+  QCOMPARE(*registered, 0L);
+}
+
+void TestHostileDrawing::init() {
+  host_ = std::make_unique<QWidget>();
+  host_->resize(800, 600);
+  control_ = viewer::CreateViewerControl(QLatin1String(viewer::kClassId), host_.get());
+  QVERIFY(control_);
+  control_->widget()->resize(host_->size());
+  sdk_ = std::make_unique<viewer::TFoxitReaderSDK>(control_);
+  host_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(host_.get()));
+}
+
+void TestHostileDrawing::cleanup() {
+  sdk_.reset();
+  host_.reset();
+  control_ = nullptr;
+}
+
+QPdfView* TestHostileDrawing::view() const {
+  return control_->widget()->findChild<QPdfView*>(QStringLiteral("pdfView"));
+}
+
+QString TestHostileDrawing::pageNotice(int page) const {
+  QString notice;
+  if (!QMetaObject::invokeMethod(view(), "pageNotice", Q_RETURN_ARG(QString, notice), Q_ARG(int, page)))
+    return QStringLiteral("<the view does not say>");
+  return notice;
+}
+
+bool TestHostileDrawing::isPageDrawn(int page) const {
+  bool drawn = false;
+  QMetaObject::invokeMethod(view(), "isPageDrawn", Q_RETURN_ARG(bool, drawn), Q_ARG(int, page));
+  return drawn;
+}
+
+QRect TestHostileDrawing::pageRect(int page) const {
+  QRect rect;
+  QMetaObject::invokeMethod(view(), "pageRect", Q_RETURN_ARG(QRect, rect), Q_ARG(int, page));
+  return rect;
+}
+
+// The colour on the screen at a point of the page, given as fractions of
+// its width and height.
+QColor TestHostileDrawing::pixelOfPage(int page, QPointF where) const {
+  const QRect rect = pageRect(page);
+  const QImage shown = view()->viewport()->grab().toImage();
+  const qreal ratio = shown.devicePixelRatio();
+  const QPoint at(int((rect.x() + rect.width() * where.x()) * ratio), int((rect.y() + rect.height() * where.y()) * ratio));
+  return shown.pixelColor(at);
+}
+
+// A page that is one black picture: drawn, it is black on the screen; the
+// engine is not asked to draw it in this process.
+void TestHostileDrawing::ordinaryPageIsDrawnApart() {
+  QImage black(200, 280, QImage::Format_RGB32);
+  black.fill(Qt::black);
+  const QString path = work_.filePath(QStringLiteral("black.pdf"));
+  QVERIFY(viewer_test::WriteMixedPdf(path, {{{}, black}}));
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(view());
+  QTRY_VERIFY_WITH_TIMEOUT(isPageDrawn(0), 30000);
+  QCOMPARE(pageNotice(0), QString());
+  QVERIFY(pageRect(0).isValid());
+  QTRY_VERIFY(pixelOfPage(0, {0.5, 0.5}).lightness() < 40);
+  // Zoomed in, the page is drawn again at its new size.
+  control_->widget()->findChild<QToolButton*>(QStringLiteral("zoomInButton"))->click();
+  QTRY_VERIFY(pixelOfPage(0, {0.5, 0.1}).lightness() < 40);
+}
+
+void TestHostileDrawing::hostileFileLeavesTheWindowDrawing_data() {
+  using namespace testsupport;
+  QTest::addColumn<Writer>("write");
+  QTest::addColumn<Shown>("shown");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("form drawn 2^40 times") << Writer([](const QString& p) { return WriteFormXObjectBomb(p, 40); })
+                                          << Shown::Placeholder << "限制";
+  QTest::newRow("4 GB of zeros as content")
+      << Writer([](const QString& p) { return WriteZeroContentBomb(p, 4096, false); }) << Shown::Either << "限制";
+  QTest::newRow("4 GB of zeros through a predictor")
+      << Writer([](const QString& p) { return WriteZeroContentBomb(p, 4096, true); }) << Shown::Either << "限制";
+  QTest::newRow("font in a 4 GB object stream")
+      << Writer([](const QString& p) { return WriteObjectStreamBomb(p, 4096); }) << Shown::Either << "限制";
+  QTest::newRow("page tree of a million pages") << Writer([](const QString& p) { return WritePageTreeBomb(p); })
+                                                 << Shown::Drawn << QString();
+  QTest::newRow("1 GB of spaces as content")
+      << Writer([](const QString& p) { return WriteCompressionBomb(p, 1000); }) << Shown::Either << "限制";
+  QTest::newRow("five million text operations")
+      << Writer([](const QString& p) { return WriteTextOperationsBomb(p, 5000000); }) << Shown::Either << "限制";
+  QTest::newRow("content cut short")
+      << Writer([](const QString& p) {
+           return WriteCompressedContentsPage(p, {"BT /F1 12 Tf 72 700 Td (Cut short) Tj ET"}, StreamDamage::CutShort);
+         })
+      << Shown::Drawn << QString();
+}
+
+void TestHostileDrawing::hostileFileLeavesTheWindowDrawing() {
+  QFETCH(Writer, write);
+  QFETCH(Shown, shown);
+  QFETCH(QString, reason);
+  const QString path = work_.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf"));
+  QVERIFY(write(path));
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(view());
+
+  // While the first page is handled apart, the window paints when asked.
+  PaintCounter counter(view()->viewport());
+  int askedWhileHandled = 0;
+  int paintedWhileHandled = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while (!isPageDrawn(0) && pageNotice(0).isEmpty() && waited.elapsed() < kPageHandledWithinMs) {
+    const int before = counter.paints;
+    view()->viewport()->update();
+    QTest::qWait(100);
+    ++askedWhileHandled;
+    if (counter.paints > before) ++paintedWhileHandled;
+  }
+  const QString notice = pageNotice(0);
+  qInfo("%s: %s after %lld ms; %d of %d repaints asked for came meanwhile", QTest::currentDataTag(),
+        notice.isEmpty() ? (isPageDrawn(0) ? "drawn" : "nothing") : qPrintable(notice), waited.elapsed(),
+        paintedWhileHandled, askedWhileHandled);
+  QVERIFY2(isPageDrawn(0) || !notice.isEmpty(), "the first page was neither drawn nor refused");
+  QCOMPARE(paintedWhileHandled, askedWhileHandled);
+  if (shown == Shown::Drawn) QVERIFY2(isPageDrawn(0), qPrintable(notice));
+  if (shown == Shown::Placeholder) QVERIFY2(!notice.isEmpty(), "drawn");
+  if (!notice.isEmpty()) {
+    QVERIFY2(notice.contains(reason), qPrintable(notice));
+    // The placeholder is on the screen, not a white page.
+    QTRY_COMPARE(pixelOfPage(0, {0.05, 0.05}), QColor(0xf2, 0xf2, 0xf2));
+  }
+  // The document stays open and usable: its page count, its text.
+  QVERIFY(sdk_->pageCount() >= 1);
+  QCOMPARE(sdk_->filePath(), QFileInfo(path).absoluteFilePath());
+#if defined(Q_OS_UNIX)
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  qInfo("%s: this process's largest resident size so far: %ld MB", QTest::currentDataTag(), usage.ru_maxrss / 1024);
+#endif
+}
+
+int main(int argc, char** argv) {
+#if defined(Q_OS_UNIX) && !defined(__SANITIZE_ADDRESS__)
+  // The window's process must not grow with the file: past this it fails.
+  const rlimit limit{rlim_t(kTestAddressSpace), rlim_t(kTestAddressSpace)};
+  setrlimit(RLIMIT_AS, &limit);
+#endif
+  QApplication app(argc, argv);
+  TestHostileDrawing test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_viewer_hostile_drawing.moc"
