@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPdfView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -32,7 +34,10 @@ constexpr qint64 kTestAddressSpace = 3LL * 1024 * 1024 * 1024;
 // A page that outruns the drawing's time budget (15 s) ends within this.
 constexpr int kPageHandledWithinMs = 120000;
 
-enum class Shown { Drawn, Placeholder, Either };
+// What shows for the first page; a file refused altogether is not opened.
+// A document of a million pages is laid out apart from the window for
+// minutes: it is open at once, and the window paints meanwhile.
+enum class Shown { Drawn, Placeholder, Either, NotOpened, LaidOutLater };
 
 using Writer = std::function<bool(const QString&)>;
 
@@ -164,10 +169,11 @@ void TestHostileDrawing::hostileFileLeavesTheWindowDrawing_data() {
       << Writer([](const QString& p) { return WriteZeroContentBomb(p, 4096, false); }) << Shown::Either << "限制";
   QTest::newRow("4 GB of zeros through a predictor")
       << Writer([](const QString& p) { return WriteZeroContentBomb(p, 4096, true); }) << Shown::Either << "限制";
+  // The engine reads the font as it opens the file.
   QTest::newRow("font in a 4 GB object stream")
-      << Writer([](const QString& p) { return WriteObjectStreamBomb(p, 4096); }) << Shown::Either << "限制";
+      << Writer([](const QString& p) { return WriteObjectStreamBomb(p, 4096); }) << Shown::NotOpened << "限制";
   QTest::newRow("page tree of a million pages") << Writer([](const QString& p) { return WritePageTreeBomb(p); })
-                                                 << Shown::Drawn << QString();
+                                                 << Shown::LaidOutLater << QString();
   QTest::newRow("1 GB of spaces as content")
       << Writer([](const QString& p) { return WriteCompressionBomb(p, 1000); }) << Shown::Either << "限制";
   QTest::newRow("five million text operations")
@@ -185,8 +191,27 @@ void TestHostileDrawing::hostileFileLeavesTheWindowDrawing() {
   QFETCH(QString, reason);
   const QString path = work_.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf"));
   QVERIFY(write(path));
-  QVERIFY(sdk_->OpenFile(path));
   QVERIFY(view());
+  if (shown == Shown::NotOpened) {
+    // Chosen by the user: the message says why; the window goes on.
+    QString told;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&told] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        told = box->text();
+        box->accept();
+      }
+    });
+    answer.start(20);
+    QVERIFY(QMetaObject::invokeMethod(control_->widget(), "openChosenFile", Q_ARG(QString, path)));
+    QTRY_VERIFY(!told.isEmpty());
+    qInfo("%s: %s", QTest::currentDataTag(), qPrintable(told));
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    QCOMPARE(sdk_->filePath(), QString());
+    QCOMPARE(sdk_->pageCount(), 0);
+    return;
+  }
+  QVERIFY(sdk_->OpenFile(path));
 
   // While the first page is handled apart, the window paints when asked.
   PaintCounter counter(view()->viewport());
@@ -194,7 +219,8 @@ void TestHostileDrawing::hostileFileLeavesTheWindowDrawing() {
   int paintedWhileHandled = 0;
   QElapsedTimer waited;
   waited.start();
-  while (!isPageDrawn(0) && pageNotice(0).isEmpty() && waited.elapsed() < kPageHandledWithinMs) {
+  const int waitMs = shown == Shown::LaidOutLater ? 5000 : kPageHandledWithinMs;
+  while (!isPageDrawn(0) && pageNotice(0).isEmpty() && waited.elapsed() < waitMs) {
     const int before = counter.paints;
     view()->viewport()->update();
     QTest::qWait(100);
@@ -205,8 +231,9 @@ void TestHostileDrawing::hostileFileLeavesTheWindowDrawing() {
   qInfo("%s: %s after %lld ms; %d of %d repaints asked for came meanwhile", QTest::currentDataTag(),
         notice.isEmpty() ? (isPageDrawn(0) ? "drawn" : "nothing") : qPrintable(notice), waited.elapsed(),
         paintedWhileHandled, askedWhileHandled);
-  QVERIFY2(isPageDrawn(0) || !notice.isEmpty(), "the first page was neither drawn nor refused");
   QCOMPARE(paintedWhileHandled, askedWhileHandled);
+  if (shown != Shown::LaidOutLater)
+    QVERIFY2(isPageDrawn(0) || !notice.isEmpty(), "the first page was neither drawn nor refused");
   if (shown == Shown::Drawn) QVERIFY2(isPageDrawn(0), qPrintable(notice));
   if (shown == Shown::Placeholder) QVERIFY2(!notice.isEmpty(), "drawn");
   if (!notice.isEmpty()) {

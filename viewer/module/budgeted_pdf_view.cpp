@@ -54,9 +54,9 @@ BudgetedPdfView::~BudgetedPdfView() {
   disconnect(statusConnection_);
 }
 
-void BudgetedPdfView::drawFrom(const QString& path, const QString& password) {
+QString BudgetedPdfView::drawFromOnceOpened(const QString& path, const QString& password) {
   stopDrawing();
-  drawer_.open(path, password);
+  return drawer_.openWithinBudget(path, password);
 }
 
 void BudgetedPdfView::stopDrawing() {

@@ -25,8 +25,10 @@ class BudgetedPdfView : public QPdfView {
   explicit BudgetedPdfView(QWidget* parent = nullptr);
   ~BudgetedPdfView() override;
 
-  // The file whose pages the view's document holds; drawing starts anew.
-  void drawFrom(const QString& path, const QString& password);
+  // The file whose pages the view's document is to hold; drawing starts anew
+  // once the drawing process has opened the file within its budgets
+  // (PageDrawer::openWithinBudget). Empty, or why it was not opened.
+  QString drawFromOnceOpened(const QString& path, const QString& password);
   void stopDrawing();
   // The page is never drawn; its placeholder gives the reason.
   void refusePage(int page, const QString& reason);

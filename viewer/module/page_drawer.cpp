@@ -1,6 +1,7 @@
 #include "page_drawer.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <cstring>
 
@@ -32,6 +33,15 @@ QString OverTimeReason() {
 }
 
 QString NotDrawnReason() { return QStringLiteral("此页未显示：PDF引擎无法绘制它。"); }
+
+QString OpeningOverMemoryReason() {
+  return QStringLiteral("打开这个PDF文件超出了内存限制（%1 MB），文件未打开：%2")
+      .arg(kMemoryBudgetBytes / (1024 * 1024));
+}
+
+QString OpeningOverTimeReason() {
+  return QStringLiteral("打开这个PDF文件超过了 %1 秒的时间限制，文件未打开：%2").arg(kDrawTimeBudgetMs / 1000);
+}
 
 QString CannotOpenReason() { return QStringLiteral("此页未显示：绘制程序无法打开或读懂这个文件。"); }
 
@@ -65,6 +75,29 @@ void PageDrawer::open(const QString& path, const QString& password) {
   path_ = path;
   password_ = password;
   cannotDraw_ = false;
+}
+
+QString PageDrawer::openWithinBudget(const QString& path, const QString& password) {
+  open(path, password);
+  ensureStarted();
+  QEventLoop loop;
+  QTimer budget;
+  budget.setSingleShot(true);
+  connect(&budget, &QTimer::timeout, &loop, &QEventLoop::quit);
+  connect(this, &PageDrawer::readied, &loop, &QEventLoop::quit);
+  connect(&process_, &QProcess::finished, &loop, &QEventLoop::quit);
+  connect(&process_, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+  budget.start(kDrawTimeBudgetMs);
+  if (!ready_ && process_.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  const QString file = QDir::toNativeSeparators(path);
+  if (ready_ || cannotDraw_) return {};
+  if (process_.state() != QProcess::NotRunning) {
+    const QSignalBlocker quiet(&process_);
+    process_.kill();
+    process_.waitForFinished(1000);
+    return OpeningOverTimeReason().arg(file);
+  }
+  return OpeningOverMemoryReason().arg(file);
 }
 
 void PageDrawer::close() {
@@ -107,6 +140,7 @@ void PageDrawer::ensureStarted() {
   if (process_.state() != QProcess::NotRunning) return;
   buffer_.clear();
   timedOut_ = false;
+  ready_ = false;
   process_.start(DrawingProgram(), {path_});
   process_.write(password_.toUtf8() + '\n');
 }
@@ -157,6 +191,9 @@ bool PageDrawer::takeRecord() {
   if (kind == "FAILED" && inFlight_ && inFlight_->page == page) {
     refuseInFlight(NotDrawnReason());
     sendNext();
+  } else if (kind == "READY") {
+    ready_ = true;
+    emit readied();
   } else if (kind == "END") {
     cannotDraw_ = true;
   }

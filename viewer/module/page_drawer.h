@@ -30,6 +30,12 @@ class PageDrawer : public QObject {
 
   // Draws from this file from now on; what was asked for before is dropped.
   void open(const QString& path, const QString& password);
+  // The same, and waits until the process has opened the file, keeping the
+  // window painting meanwhile (user input waits). The engine reads parts of
+  // every page as it opens a file, so a hostile file may cost there what it
+  // costs to draw: the reason when opening outran a budget, else empty (also
+  // when the engine refused the file: the caller's own opening says why).
+  QString openWithinBudget(const QString& path, const QString& password);
   // Ends the process; nothing is drawn until the next open().
   void close();
   // The pages to draw next, in this order, in place of those asked for
@@ -42,6 +48,8 @@ class PageDrawer : public QObject {
   void drawn(int page, const QImage& image);
   // The page cannot be drawn; the reason is for the user.
   void refused(int page, const QString& reason);
+  // The process has opened the file.
+  void readied();
 
  private:
   void sendNext();
@@ -61,6 +69,7 @@ class PageDrawer : public QObject {
   std::optional<Request> inFlight_;
   QByteArray buffer_;
   bool timedOut_ = false;
+  bool ready_ = false;
   bool cannotDraw_ = false;  // the process cannot open the file, or cannot start
 };
 

@@ -11,6 +11,7 @@
 #include <QPdfPageNavigator>
 #include <QPdfSelection>
 #include <QToolBar>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -104,6 +105,13 @@ QWidget* PdfViewerWidget::buildToolBar() {
 }
 
 bool PdfViewerWidget::openDocument(const QString& path, const QString& password, QString* error) {
+  // The window paints while a file is opened apart; nothing may open another
+  // file meanwhile.
+  if (opening_) {
+    if (error) *error = QStringLiteral("正在打开另一个文件，请稍候再试");
+    return false;
+  }
+  const QScopedValueRollback busy(opening_, true);
   closeDocument();
   if (path.isEmpty()) {
     if (error) *error = QStringLiteral("文件名为空");
@@ -117,6 +125,15 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
   // An opened document is read to be translated: the reader starts at once,
   // on the other core, while the view opens the file here.
   textReader_.start(absolute, password);
+  // The engine reads every page's resources as it opens a file; it does so
+  // apart first, within the drawing's budgets, and only then here.
+  const QString overBudget = view_->drawFromOnceOpened(absolute, password);
+  if (!overBudget.isEmpty()) {
+    view_->setDocument(document_);
+    if (error) *error = overBudget;
+    closeDocument();
+    return false;
+  }
   const QPdfDocument::Error result = document_->load(absolute);
   if (result != QPdfDocument::Error::None || document_->status() != QPdfDocument::Status::Ready) {
     view_->setDocument(document_);
@@ -126,7 +143,6 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
   }
   filePath_ = absolute;
   password_ = password;
-  view_->drawFrom(absolute, password);
   textReader_.confirmPageCount(pageCount());
   lastFolder_ = QFileInfo(absolute).absolutePath();
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);

@@ -80,6 +80,7 @@ class PdfViewerWidget : public QWidget {
   PageTextReader textReader_;
   PageSizePreload pageSizes_;
   QString lastFolder_;
+  bool opening_ = false;
 };
 
 }  // namespace viewer::module
