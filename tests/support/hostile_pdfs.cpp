@@ -262,10 +262,16 @@ bool WriteZeroContentBomb(const QString& path, int megabytes, bool withPredictor
   return WriteOnePage(path, StreamObject("/Filter /FlateDecode" + predictor, deflated));
 }
 
-bool WriteFormXObjectBomb(const QString& path, int levels) {
+bool WriteFormXObjectBomb(const QString& path, int levels, int quickPages) {
   // 1 catalogue, 2 pages, 3 the page, 4 its content, 5 the font, then the
-  // forms from 6 on, each drawing the next twice; the last fills a square.
-  QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+  // forms from 6 on, each drawing the next twice, the last filling a square;
+  // then each quick page and its content.
+  const int firstQuickPage = 6 + levels + 1;
+  QByteArray kids;
+  for (int i = 0; i < quickPages; ++i) kids += QByteArray::number(firstQuickPage + 2 * i) + " 0 R ";
+  QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                            "<< /Type /Pages /Kids [" + kids + "3 0 R] /Count " +
+                                QByteArray::number(quickPages + 1) + " >>",
                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
                             "/Resources << /Font << /F1 5 0 R >> /XObject << /X 6 0 R >> >> >>",
                             StreamObject({}, "BT /F1 12 Tf 72 700 Td (Forms) Tj ET /X Do"),
@@ -276,6 +282,11 @@ bool WriteFormXObjectBomb(const QString& path, int levels) {
     objects.append(StreamObject(form + " /Resources << /XObject << /X " + next + " 0 R >> >>", "/X Do /X Do"));
   }
   objects.append(StreamObject(form, "0 0 1 rg 100 100 50 50 re f"));
+  for (int i = 0; i < quickPages; ++i) {
+    objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                   QByteArray::number(firstQuickPage + 2 * i + 1) + " 0 R /Resources << /Font << /F1 5 0 R >> >> >>");
+    objects.append(StreamObject({}, "BT /F1 12 Tf 72 700 Td (Quick page " + QByteArray::number(i + 1) + ") Tj ET"));
+  }
   return WritePdf(path, objects);
 }
 

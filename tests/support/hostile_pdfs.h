@@ -27,8 +27,9 @@ bool WriteSlowPageDocument(const QString& path, int quickPages, int operations);
 // bytes) or without. Written in a moment: 4096 MB take a 4 MB file.
 bool WriteZeroContentBomb(const QString& path, int megabytes, bool withPredictor);
 // One page that draws a form, which draws the next form twice, `levels` deep:
-// 2^levels drawings of the last form from a file of a few kilobytes.
-bool WriteFormXObjectBomb(const QString& path, int levels = 40);
+// 2^levels drawings of the last form from a file of a few kilobytes; after
+// `quickPages` pages of one line each.
+bool WriteFormXObjectBomb(const QString& path, int levels = 40, int quickPages = 0);
 // One page of text whose font lies in an object stream that unpacks to
 // `megabytes` MB (the font, then zero bytes).
 bool WriteObjectStreamBomb(const QString& path, int megabytes);

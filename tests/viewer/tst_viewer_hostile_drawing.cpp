@@ -66,6 +66,7 @@ class TestHostileDrawing : public QObject {
   void cleanup();
 
   void ordinaryPageIsDrawnApart();
+  void pageOverTheReadersBudgetIsNotDrawn();
   void hostileFileLeavesTheWindowDrawing_data();
   void hostileFileLeavesTheWindowDrawing();
 
@@ -113,8 +114,7 @@ QPdfView* TestHostileDrawing::view() const {
 
 QString TestHostileDrawing::pageNotice(int page) const {
   QString notice;
-  if (!QMetaObject::invokeMethod(view(), "pageNotice", Q_RETURN_ARG(QString, notice), Q_ARG(int, page)))
-    return QStringLiteral("<the view does not say>");
+  QMetaObject::invokeMethod(view(), "pageNotice", Q_RETURN_ARG(QString, notice), Q_ARG(int, page));
   return notice;
 }
 
@@ -156,6 +156,28 @@ void TestHostileDrawing::ordinaryPageIsDrawnApart() {
   // Zoomed in, the page is drawn again at its new size.
   control_->widget()->findChild<QToolButton*>(QStringLiteral("zoomInButton"))->click();
   QTRY_VERIFY(pixelOfPage(0, {0.5, 0.1}).lightness() < 40);
+}
+
+// A quick page, then one whose forms the text reader follows for longer than
+// its time budget (120 s). The view draws the first; the second it never
+// asks to be drawn once the reader gave up on it, and says why.
+void TestHostileDrawing::pageOverTheReadersBudgetIsNotDrawn() {
+  const QString path = work_.filePath(QStringLiteral("quick then forms.pdf"));
+  QVERIFY(testsupport::WriteFormXObjectBomb(path, 40, 1));
+  QVERIFY(sdk_->OpenFile(path));
+  QCOMPARE(sdk_->pageCount(), 2);
+  QTRY_VERIFY_WITH_TIMEOUT(isPageDrawn(0), 30000);
+  // Below the window's edge: not drawn so far.
+  QCOMPARE(pageNotice(1), QString());
+  QTRY_VERIFY_WITH_TIMEOUT(!pageNotice(1).isEmpty(), 240000);
+  qInfo("%s", qPrintable(pageNotice(1)));
+  QVERIFY2(pageNotice(1).contains(QStringLiteral("读取它的文字超过了时间限制")), qPrintable(pageNotice(1)));
+  control_->widget()->findChild<QToolButton*>(QStringLiteral("nextPageButton"))->click();
+  QTRY_COMPARE(pixelOfPage(1, {0.05, 0.05}), QColor(0xf2, 0xf2, 0xf2));
+  QVERIFY(!isPageDrawn(1));
+  // Nor is its text read with the view's engine in the window.
+  QCOMPARE(sdk_->pageText(1), QString());
+  QCOMPARE(sdk_->pageText(0), QStringLiteral("Quick page 1"));
 }
 
 void TestHostileDrawing::hostileFileLeavesTheWindowDrawing_data() {
