@@ -211,6 +211,13 @@ void TestHostileDrawing::hostileFileLeavesTheWindowDrawing() {
   QFETCH(Writer, write);
   QFETCH(Shown, shown);
   QFETCH(QString, reason);
+#ifdef __SANITIZE_ADDRESS__
+  // The helpers have no address-space budget under AddressSanitizer (it
+  // reserves terabytes); files that unpack to gigabytes, or whose drawing
+  // grows without end, would take the machine's.
+  if (const QByteArray tag = QTest::currentDataTag(); tag.contains(" GB ") || tag.contains("2^40"))
+    QSKIP("the drawing process has no memory budget under AddressSanitizer");
+#endif
   const QString path = work_.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf"));
   QVERIFY(write(path));
   QVERIFY(view());

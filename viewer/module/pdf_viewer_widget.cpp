@@ -10,8 +10,8 @@
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfSelection>
-#include <QToolBar>
 #include <QScopedValueRollback>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
