@@ -40,6 +40,8 @@ class CheckServicesTest : public QObject {
   void translationServerIsChecked();
   void helpAndVersion_data();
   void helpAndVersion();
+  void onlyItsOwnLinesUnlessAsked_data();
+  void onlyItsOwnLinesUnlessAsked();
 
  private:
   Run run(const QStringList& arguments, const QMap<QString, QString>& roots = {});
@@ -214,6 +216,31 @@ void CheckServicesTest::helpAndVersion() {
   QVERIFY(r.finished);
   QVERIFY2(r.lines.join(u'\n').contains(expected), qPrintable(r.lines.join(u'\n') + r.err));
   QCOMPARE(r.exitCode, 0);
+}
+
+void CheckServicesTest::onlyItsOwnLinesUnlessAsked_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("loggingRules");
+  QTest::addColumn<bool>("engineLog");
+  QTest::newRow("plain") << QStringList{"--check-services"} << QString() << false;
+  QTest::newRow("--debug") << QStringList{"--check-services", "--debug"} << QString() << true;
+  QTest::newRow("QT_LOGGING_RULES") << QStringList{"--check-services"} << QStringLiteral("qt.webenginecontext=true")
+                                    << true;
+}
+
+void CheckServicesTest::onlyItsOwnLinesUnlessAsked() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, loggingRules);
+  QFETCH(bool, engineLog);
+  QMap<QString, QString> environment = roots();
+  if (!loggingRules.isEmpty()) environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
+  const Run r = run(arguments, environment);
+  QCOMPARE(r.lines.size(), 6);
+  QCOMPARE(r.exitCode, 0);
+  if (engineLog)
+    QVERIFY2(r.err.contains(QStringLiteral("qt.webenginecontext")), qPrintable(r.err));
+  else
+    QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(CheckServicesTest)
