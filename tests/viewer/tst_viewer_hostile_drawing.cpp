@@ -162,12 +162,14 @@ void TestHostileDrawing::ordinaryPageIsDrawnApart() {
 // its time budget (120 s). The view draws the first; the second it never
 // asks to be drawn once the reader gave up on it, and says why.
 void TestHostileDrawing::pageOverTheReadersBudgetIsNotDrawn() {
+  qputenv("QUORVEL_READING_CPU_SECONDS", "100000");
   const QString path = work_.filePath(QStringLiteral("quick then forms.pdf"));
   QVERIFY(testsupport::WriteFormXObjectBomb(path, 40, 1));
   QVERIFY(sdk_->OpenFile(path));
   QCOMPARE(sdk_->pageCount(), 2);
   QTRY_VERIFY_WITH_TIMEOUT(isPageDrawn(0), 30000);
-  // Below the window's edge: not drawn so far.
+  // Below the window's edge: not drawn so far. (The document's processor-time
+  // budget is set aside: ending a whole document says nothing of one page.)
   QCOMPARE(pageNotice(1), QString());
   QTRY_VERIFY_WITH_TIMEOUT(!pageNotice(1).isEmpty(), 240000);
   qInfo("%s", qPrintable(pageNotice(1)));
@@ -178,6 +180,7 @@ void TestHostileDrawing::pageOverTheReadersBudgetIsNotDrawn() {
   // Nor is its text read with the view's engine in the window.
   QCOMPARE(sdk_->pageText(1), QString());
   QCOMPARE(sdk_->pageText(0), QStringLiteral("Quick page 1"));
+  qunsetenv("QUORVEL_READING_CPU_SECONDS");
 }
 
 void TestHostileDrawing::hostileFileLeavesTheWindowDrawing_data() {

@@ -27,11 +27,15 @@ PageTextReader::PageTextReader(QObject* parent) : QObject(parent) {
   backgroundSoon_.setInterval(kUnwaitedAfterMs);
   connect(&backgroundSoon_, &QTimer::timeout, this, &PageTextReader::readOnInBackground);
   timeBudget_.setSingleShot(true);
-  connect(&timeBudget_, &QTimer::timeout, this, [this] { finish(End::TimeBudget); });
+  connect(&timeBudget_, &QTimer::timeout, this, [this] {
+    onePageOverBudget_ = true;
+    finish(End::TimeBudget);
+  });
   connect(&process_, &QProcess::readyReadStandardOutput, this, &PageTextReader::takeOutput);
   connect(&process_, &QProcess::finished, this, [this] {
     takeOutput();
     // A process that ends without saying so ran out of memory or crashed.
+    onePageOverBudget_ = end_ == End::Running;
     if (end_ == End::Running) finish(End::Failed);
   });
   connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -56,6 +60,7 @@ void PageTextReader::start(const QString& path, const QString& password) {
   awaited_ = -1;
   backgroundSoon_.stop();
   end_ = End::Running;
+  onePageOverBudget_ = false;
   started_ = true;
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   process_.setStandardErrorFile(QProcess::nullDevice());
@@ -108,6 +113,7 @@ std::optional<QString> PageTextReader::waitForPage(int index) {
       takeOutput();
       if (index < pagesRead() || end_ != End::Running) break;
       // Nothing came within the budget, or the process is gone.
+      onePageOverBudget_ = true;
       finish(process_.state() == QProcess::NotRunning ? End::Failed : End::TimeBudget);
       break;
     }

@@ -37,6 +37,9 @@ class PageTextReader : public QObject {
   int pageCount() const { return pageCount_; }
   int pagesRead() const { return int(pages_.size()); }
   End end() const { return end_; }
+  // Reading ended on the first page not read: its memory or its time ran out
+  // there (not the document's budgets as a whole).
+  bool endedOverOnePage() const { return onePageOverBudget_; }
   // The page's text once read; nothing while it is still to come.
   std::optional<QString> page(int index) const;
   // Waits, without the event loop, until the page is read or reading ended.
@@ -78,6 +81,7 @@ class PageTextReader : public QObject {
   int pageCount_ = -1;
   int recognisingPage_ = -1;
   End end_ = End::NotStarted;
+  bool onePageOverBudget_ = false;
   bool started_ = false;
 };
 

@@ -203,8 +203,8 @@ std::optional<QString> PdfViewerWidget::pageText(int pageIndex) {
 }
 
 void PdfViewerWidget::refusePageOverReadingBudget() {
+  if (!textReader_.endedOverOnePage()) return;
   const PageTextReader::End end = textReader_.end();
-  if (end != PageTextReader::End::Failed && end != PageTextReader::End::TimeBudget) return;
   // Pages come in order: the first one missing is the one that ended it.
   const int page = textReader_.pagesRead();
   if (filePath_.isEmpty() || page >= pageCount()) return;
