@@ -7,58 +7,66 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace text {
 
 namespace {
 
-struct FileBytes {
-  DocumentLoadResult status;
-  QByteArray bytes;
-};
-
 DocumentLoadResult Failure(const QString& message) { return DocumentLoadResult{false, message}; }
 
 QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-FileBytes ReadFileBytes(const QString& path) {
+// Read in pieces, so that a slow disk shows how far it has come.
+constexpr qint64 kReadPiece = qint64(1) << 20;
+
+}  // namespace
+
+DocumentLoadResult ReadDocumentBytes(const QString& path, QByteArray* out,
+                                     const std::function<void(qint64, qint64)>& progress) {
   const QFileInfo info(path);
-  if (!info.exists()) {
-    return {Failure(QStringLiteral(u"文件不存在：%1").arg(Shown(path))), {}};
-  }
-  if (info.isDir()) {
-    return {Failure(QStringLiteral(u"“%1”是一个文件夹，不是文件。").arg(Shown(path))), {}};
-  }
-  if (!info.isFile()) {
-    return {Failure(QStringLiteral(u"“%1”不是普通文件，无法读取。").arg(Shown(path))), {}};
-  }
+  if (!info.exists()) return Failure(QStringLiteral(u"文件不存在：%1").arg(Shown(path)));
+  if (info.isDir()) return Failure(QStringLiteral(u"“%1”是一个文件夹，不是文件。").arg(Shown(path)));
+  // A FIFO or a device would hold the reader until something is written
+  // to it, or for good.
+  if (!info.isFile()) return Failure(QStringLiteral(u"“%1”不是普通文件，无法读取。").arg(Shown(path)));
   if (info.size() > kMaxDocumentBytes) {
-    return {Failure(QStringLiteral(u"文件太大，无法读取：%1（%2 字节）超过了 64 MiB 的上限。")
-                        .arg(Shown(path))
-                        .arg(info.size())),
-            {}};
+    return Failure(QStringLiteral(u"文件太大，无法读取：%1（%2 字节）超过了 64 MiB 的上限。")
+                       .arg(Shown(path))
+                       .arg(info.size()));
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    return {Failure(QStringLiteral(u"无法打开文件“%1”，请检查读取权限。").arg(Shown(path))), {}};
+    return Failure(QStringLiteral(u"无法打开文件“%1”，请检查读取权限。").arg(Shown(path)));
   }
   // Read what was measured and one byte more; only a file that grew since it
   // was measured is read on, and never past one byte over the limit. Asking
   // for the limit at once would reserve 64 MiB for every small file.
-  QByteArray bytes = file.read(info.size() + 1);
-  if (bytes.size() > info.size()) bytes += file.read(kMaxDocumentBytes + 1 - bytes.size());
+  const qint64 total = info.size();
+  QByteArray bytes(total + 1, Qt::Uninitialized);
+  qint64 filled = 0;
+  while (filled < total + 1) {
+    const qint64 got = file.read(bytes.data() + filled, std::min(kReadPiece, total + 1 - filled));
+    if (got <= 0) break;
+    filled += got;
+    if (progress) progress(std::min(filled, total), total);
+  }
+  bytes.truncate(filled);
+  if (bytes.size() > total) bytes += file.read(kMaxDocumentBytes + 1 - bytes.size());
   if (bytes.size() > kMaxDocumentBytes) {
-    return {Failure(QStringLiteral(u"文件太大，无法读取：%1 超过了 64 MiB 的上限。").arg(Shown(path))),
-            {}};
+    return Failure(QStringLiteral(u"文件太大，无法读取：%1 超过了 64 MiB 的上限。").arg(Shown(path)));
   }
-  if (bytes.isEmpty()) {
-    return {Failure(QStringLiteral(u"文件是空的：%1").arg(Shown(path))), {}};
-  }
-  return {DocumentLoadResult{true, QString()}, std::move(bytes)};
+  if (bytes.isEmpty()) return Failure(QStringLiteral(u"文件是空的：%1").arg(Shown(path)));
+  *out = std::move(bytes);
+  return DocumentLoadResult{true, QString()};
 }
 
-DocumentLoadResult LoadRtf(const QString& path, const QByteArray& bytes, QTextDocument& into) {
+bool IsRtfDocument(const QByteArray& bytes) { return LooksLikeRtf(bytes); }
+
+DocumentLoadResult LoadRtfBytes(const QString& path, const QByteArray& bytes, QTextDocument& into) {
   const RtfContent content = ReadRtf(bytes);
   if (content.error == RtfError::TooDeep) {
     return Failure(QStringLiteral(u"RTF 文件的分组嵌套超过 %1 层，无法读取：%2")
@@ -68,6 +76,8 @@ DocumentLoadResult LoadRtf(const QString& path, const QByteArray& bytes, QTextDo
   WriteRtfContent(content, into);
   return DocumentLoadResult{true, QString()};
 }
+
+namespace {
 
 // The text layout works paragraph by paragraph, and its cost grows with the
 // square of their number: a file of 500000 short lines took minutes. Past
@@ -85,8 +95,9 @@ QString WithLinesGrouped(QString text) {
   return text;
 }
 
-DocumentLoadResult LoadPlainText(const QString& path, const QByteArray& bytes,
-                                 QTextDocument& into) {
+}  // namespace
+
+DocumentLoadResult DecodeDocumentText(const QString& path, const QByteArray& bytes, QString* paragraphs) {
   DecodedPlainText decoded = DecodePlainText(bytes);
   switch (decoded.error) {
     case PlainTextError::Binary:
@@ -103,24 +114,111 @@ DocumentLoadResult LoadPlainText(const QString& path, const QByteArray& bytes,
   // paragraph.
   decoded.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   decoded.text.replace(u'\r', u'\n');
-  into.setPlainText(WithLinesGrouped(decoded.text));
+  *paragraphs = std::move(decoded.text);
   return DocumentLoadResult{true, QString(), true};
+}
+
+namespace {
+
+constexpr int kContinuationProperty = QTextFormat::UserProperty + 0x5143;
+// How far back from a block's end a space is looked for, to end it there.
+constexpr qsizetype kSpaceLookBack = 256;
+
+bool HasLongBlock(const QString& text, qsizetype limit) {
+  qsizetype from = 0;
+  for (qsizetype end = text.indexOf(u'\n'); end >= 0; end = text.indexOf(u'\n', from)) {
+    if (end - from > limit) return true;
+    from = end + 1;
+  }
+  return text.size() - from > limit;
 }
 
 }  // namespace
 
+void InsertWithContinuations(QTextCursor& cursor, QStringView text, const QTextCharFormat& format,
+                             qsizetype blockCharacters, qsizetype* used) {
+  while (!text.isEmpty()) {
+    if (*used >= blockCharacters) {
+      QTextBlockFormat continuation;
+      continuation.setProperty(kContinuationProperty, true);
+      cursor.insertBlock(continuation, format);
+      *used = 0;
+    }
+    qsizetype take = std::min(text.size(), blockCharacters - *used);
+    if (take < text.size()) {
+      // After a space near the end, so that words stay whole; never between
+      // the halves of a surrogate pair.
+      const qsizetype space = text.first(take).lastIndexOf(u' ');
+      if (space >= 0 && take - space <= kSpaceLookBack) take = space + 1;
+      else if (text.at(take - 1).isHighSurrogate() && take > 1) --take;
+    }
+    cursor.insertText(text.first(take).toString(), format);
+    *used += take;
+    text = text.sliced(take);
+  }
+}
+
+void InsertParagraph(QTextCursor& cursor) { cursor.insertBlock(QTextBlockFormat(), cursor.charFormat()); }
+
+bool ContinuesParagraph(const QTextBlock& block) {
+  return block.blockFormat().boolProperty(kContinuationProperty);
+}
+
+void SetDocumentParagraphs(QTextDocument& into, const QString& paragraphs) {
+  const QString grouped = WithLinesGrouped(paragraphs);
+  if (!HasLongBlock(grouped, kPlainBlockCharacters)) {
+    into.setPlainText(grouped);
+    return;
+  }
+  into.clear();
+  QTextCursor cursor(&into);
+  cursor.beginEditBlock();
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype end = grouped.indexOf(u'\n', from);
+    qsizetype used = 0;
+    InsertWithContinuations(cursor, QStringView(grouped).sliced(from, (end < 0 ? grouped.size() : end) - from),
+                            QTextCharFormat(), kPlainBlockCharacters, &used);
+    if (end < 0) break;
+    InsertParagraph(cursor);
+    from = end + 1;
+  }
+  cursor.endEditBlock();
+}
+
+QString ParagraphsPlainText(const QString& paragraphs) {
+  // What the document makes of the text: these characters end a paragraph
+  // (the last two mark frames) and a line separator reads back as a line end.
+  QString result;
+  result.reserve(paragraphs.size() + paragraphs.size() / 16 + 16);
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+    const char16_t c = paragraphs.at(i).unicode();
+    if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == 0xFDD0 || c == 0xFDD1) {
+      result.append(QStringView(paragraphs).sliced(from, i - from));
+      result.append(u"\r\n");
+      from = i + 1;
+    }
+  }
+  result.append(QStringView(paragraphs).sliced(from));
+  return result;
+}
+
 DocumentLoadResult LoadDocumentFile(const QString& path, QTextDocument& into) {
-  const FileBytes file = ReadFileBytes(path);
-  if (!file.status.ok) return file.status;
-  if (LooksLikeRtf(file.bytes)) return LoadRtf(path, file.bytes, into);
-  return LoadPlainText(path, file.bytes, into);
+  QByteArray bytes;
+  if (const DocumentLoadResult read = ReadDocumentBytes(path, &bytes); !read.ok) return read;
+  if (IsRtfDocument(bytes)) return LoadRtfBytes(path, bytes, into);
+  QString paragraphs;
+  const DocumentLoadResult decoded = DecodeDocumentText(path, bytes, &paragraphs);
+  if (decoded.ok) SetDocumentParagraphs(into, paragraphs);
+  return decoded;
 }
 
 QString DocumentPlainText(const QTextDocument& doc) {
   QString result;
   result.reserve(doc.characterCount() + doc.blockCount());
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-    if (block != doc.begin()) result.append(QStringLiteral("\r\n"));
+    if (block != doc.begin() && !ContinuesParagraph(block)) result.append(QStringLiteral("\r\n"));
     QString line = block.text();
     line.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     result.append(line);

@@ -3,9 +3,14 @@
 // own reader, anything else as plain text whose encoding is found from the
 // bytes. Errors come back as Chinese messages for the user.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
+class QTextBlock;
+class QTextCharFormat;
+class QTextCursor;
 class QTextDocument;
 
 namespace text {
@@ -22,6 +27,39 @@ inline constexpr qint64 kMaxDocumentBytes = qint64(64) * 1024 * 1024;
 // Fills `into` (replacing its content) on success only; on failure `into` is
 // left as it was and `error` says why.
 DocumentLoadResult LoadDocumentFile(const QString& path, QTextDocument& into);
+
+// The steps of LoadDocumentFile, for a caller that hands the text on before
+// the document is built. `progress` hears the bytes read so far.
+DocumentLoadResult ReadDocumentBytes(const QString& path, QByteArray* bytes,
+                                     const std::function<void(qint64 read, qint64 total)>& progress = {});
+bool IsRtfDocument(const QByteArray& bytes);
+// An RTF file's bytes into `into`.
+DocumentLoadResult LoadRtfBytes(const QString& path, const QByteArray& bytes, QTextDocument& into);
+// A plain-text file's bytes decoded into paragraphs separated by '\n' (CR LF,
+// a lone CR and a lone LF each end one).
+DocumentLoadResult DecodeDocumentText(const QString& path, const QByteArray& bytes, QString* paragraphs);
+// Fills `into` with the paragraphs as LoadDocumentFile does.
+void SetDocumentParagraphs(QTextDocument& into, const QString& paragraphs);
+// What DocumentPlainText gives for a document filled with the paragraphs,
+// made from the text alone.
+QString ParagraphsPlainText(const QString& paragraphs);
+
+// The text layout lays a paragraph out whole, at a cost that grows faster
+// than its length: one paragraph of a million characters (or of 50000
+// colours) held the window for seconds to minutes. A longer paragraph is held
+// as several blocks of at most `blockCharacters`, each after the first
+// marked as continuing the one before; DocumentPlainText joins them again.
+// Inserts `text` (without paragraph ends) at the cursor in `format`, `used`
+// characters of the cursor's block being taken already.
+void InsertWithContinuations(QTextCursor& cursor, QStringView text, const QTextCharFormat& format,
+                             qsizetype blockCharacters, qsizetype* used);
+// Starts a new paragraph (not a continuation) at the cursor.
+void InsertParagraph(QTextCursor& cursor);
+bool ContinuesParagraph(const QTextBlock& block);
+// Blocks of the rich-text pane, which lays out its whole document.
+inline constexpr qsizetype kRichBlockCharacters = 2000;
+// Blocks of the plain-text view, which lays out only the blocks it shows.
+inline constexpr qsizetype kPlainBlockCharacters = 64 * 1024;
 
 // The document's text with CR LF between paragraphs and in place of line
 // breaks inside a paragraph, as a rich-edit control hands its text out.

@@ -1,6 +1,7 @@
 #include "text/rtf_reader.h"
 
 #include "text/code_pages.h"
+#include "text/document_reader.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace text {
@@ -558,24 +560,27 @@ void WriteRtfContent(const RtfContent& content, QTextDocument& into) {
   into.clear();
   QTextCursor cursor(&into);
   cursor.beginEditBlock();
-  // Documents use a handful of formats over and over.
-  QList<std::pair<RtfRunFormat, QTextCharFormat>> formats;
+  // Documents use a handful of formats over and over; a hostile one uses
+  // tens of thousands, so they are looked up, not searched.
+  using FormatKey = std::tuple<bool, bool, bool, int, bool, QRgb>;
+  std::map<FormatKey, QTextCharFormat> formats;
   const auto formatFor = [&formats](const RtfRunFormat& format) -> const QTextCharFormat& {
-    for (const auto& known : formats) {
-      if (known.first == format) return known.second;
-    }
-    formats.append({format, ToCharFormat(format)});
-    return formats.last().second;
+    const FormatKey key{format.bold, format.italic, format.underline, format.halfPoints, format.color.isValid(),
+                        format.color.isValid() ? format.color.rgba() : 0};
+    auto known = formats.find(key);
+    if (known == formats.end()) known = formats.emplace(key, ToCharFormat(format)).first;
+    return known->second;
   };
   FontSizes sizes;
   bool first = true;
   for (const RtfParagraph& paragraph : content.paragraphs) {
-    if (!first) cursor.insertBlock();
+    if (!first) InsertParagraph(cursor);
     first = false;
+    qsizetype used = 0;
     for (const RtfRun& run : paragraph.runs) {
       RtfRunFormat format = run.format;
       format.halfPoints = sizes.take(format.halfPoints);
-      cursor.insertText(run.text, formatFor(format));
+      InsertWithContinuations(cursor, run.text, formatFor(format), kRichBlockCharacters, &used);
     }
   }
   cursor.endEditBlock();

@@ -1,31 +1,44 @@
 #include "ui/pane_document.h"
 
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 
-#include "text/document_reader.h"
 #include "ui/document_loading.h"
 #include "ui/pane_filling.h"
+#include "ui/pane_views.h"
 
 namespace ui {
 
-bool LoadIntoPane(QTextEdit& pane, DocumentLoading& loading, const QString& path, QString* plainText,
-                  QString* error) {
-  DocumentLoading::Loaded result = loading.load(path, pane.font(), error);
-  std::unique_ptr<QTextDocument>& loaded = result.document;
-  if (!loaded) return false;
+bool LoadIntoPane(PaneViews& pane, DocumentLoading& loading, const QString& path, QString* plainText,
+                  QString* error, const std::function<void(const QTextDocument*)>& shown) {
+  const QPointer<PaneViews> guard = &pane;
+  // Set once the pane shows the placeholder, before the document can come.
+  const auto placeholder = std::make_shared<const QTextDocument*>(nullptr);
+  DocumentLoading::Loaded result = loading.load(
+      path, pane.plain()->font(), error, [guard, shown, placeholder](std::unique_ptr<QTextDocument> document) {
+        if (!guard) return;
+        const QTextDocument* made = document.get();
+        if (guard->replacePlaceholder(*placeholder, std::move(document)) && shown) shown(made);
+      });
+  if (!result.ok) return false;
   if (plainText) *plainText = std::move(result.plainText);
   if (result.plain) {
-    FillPaneInSlices(pane, *loaded, [&loading] { loading.yieldOnce(); });
+    // The text goes on at once; the view shows its document when it is made.
+    *placeholder = pane.showPlainPlaceholder();
+    if (shown) shown(*placeholder);
     return true;
   }
   // Taken over whole: copying a large formatted document into the pane's
   // own would hold the window up for seconds.
-  loaded->setParent(&pane);
-  ReplacePaneDocument(pane, loaded.release());
-  pane.moveCursor(QTextCursor::Start);
+  QTextEdit& rich = *pane.rich();
+  result.document->setParent(&rich);
+  ReplacePaneDocument(rich, result.document.release());
+  rich.moveCursor(QTextCursor::Start);
+  pane.showRich();
+  if (shown) shown(rich.document());
   return true;
 }
 

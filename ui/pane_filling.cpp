@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -18,23 +17,6 @@ namespace {
 // The next slice of text to append, each paragraph but the document's first
 // led by '\n' (a new paragraph when inserted); nothing once all is given.
 using NextSlice = std::function<std::optional<QString>()>;
-
-// Slices of a document's blocks.
-NextSlice SlicesOf(const QTextDocument& source) {
-  return [block = source.begin()]() mutable -> std::optional<QString> {
-    if (!block.isValid()) return std::nullopt;
-    QString slice;
-    int lines = 0;
-    while (block.isValid() && lines < kPaneSliceLines && slice.size() < kPaneSliceCharacters) {
-      const QString text = block.text();
-      if (block.previous().isValid()) slice.append(u'\n');
-      slice.append(text);
-      lines += 1 + int(text.count(QChar::LineSeparator));
-      block = block.next();
-    }
-    return slice;
-  };
-}
 
 // Slices of a text whose paragraphs are separated by '\n': each slice after
 // the first starts at a '\n'.
@@ -64,13 +46,6 @@ double EstimatedHeight(const QFont& font, qsizetype lines, qsizetype characters,
   const QFontMetricsF metrics(font);
   const double charactersPerLine = std::max(1.0, wrapWidth / std::max(1.0, metrics.averageCharWidth()));
   return (double(lines) + double(characters) / charactersPerLine) * metrics.lineSpacing();
-}
-
-qsizetype LineCount(const QTextDocument& source) {
-  qsizetype lines = 0;
-  for (QTextBlock block = source.begin(); block.isValid(); block = block.next())
-    lines += 1 + block.text().count(QChar::LineSeparator);
-  return lines;
 }
 
 // The pane's text width: its viewport's, worked out from the pane's own size
@@ -124,10 +99,6 @@ void ReplacePaneDocument(QTextEdit& pane, QTextDocument* document) {
   // Whatever the pane keeps of its old document goes with it, unless it is
   // someone else's.
   if (old && old != document && old->parent() == &pane) delete old.data();
-}
-
-void FillPaneInSlices(QTextEdit& pane, const QTextDocument& source, const std::function<void()>& betweenSlices) {
-  Fill(pane, source.defaultFont(), LineCount(source), source.characterCount(), SlicesOf(source), betweenSlices);
 }
 
 void FillPaneWithText(QTextEdit& pane, const QString& text, const std::function<void()>& betweenSlices) {

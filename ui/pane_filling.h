@@ -1,5 +1,5 @@
 #pragma once
-// Filling the pane with a long plain-text document a slice at a time.
+// Filling the rich-text pane with a long plain text a slice at a time.
 
 #include <QString>
 #include <functional>
@@ -19,17 +19,13 @@ inline constexpr double kTallPanePixels = 4'000'000;
 // width; the document it showed before goes if it too was the pane's child.
 void ReplacePaneDocument(QTextEdit& pane, QTextDocument* document);
 
-// Gives the pane a document of its own holding `source`'s text, appended in
-// slices with `betweenSlices` called after each (it runs the event loop and
-// throws to stop). QTextEdit lays a document handed over whole out in steps
-// that grow with the document and stall for good once it is taller than
-// about 2^23 pixels; a slice at a time is laid out as it arrives. `source`
-// must hold plain text: character formats are not carried over. A document
-// too tall to be laid out again in steps keeps the wrap width the pane had
-// when it was filled.
-void FillPaneInSlices(QTextEdit& pane, const QTextDocument& source, const std::function<void()>& betweenSlices);
-
-// The same for plain text whose lines end in CR LF (or LF).
+// Gives the pane a document of its own holding `text` (lines ending in CR LF
+// or LF), appended in slices with `betweenSlices` called after each (it runs
+// the event loop and throws to stop). QTextEdit lays a document handed over
+// whole out in steps that grow with the document and stall for good once it
+// is taller than about 2^23 pixels; a slice at a time is laid out as it
+// arrives. A document too tall to be laid out again in steps keeps the wrap
+// width the pane had when it was filled.
 void FillPaneWithText(QTextEdit& pane, const QString& text, const std::function<void()>& betweenSlices);
 
 }  // namespace ui

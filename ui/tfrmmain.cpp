@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -25,6 +26,7 @@
 #include "ui/file_drops.h"
 #include "ui/pane_document.h"
 #include "ui/pane_filling.h"
+#include "ui/pane_views.h"
 #include "ui/document_loading.h"
 #include "ui/pdf_text_reading.h"
 #include "ui/work_status.h"
@@ -94,14 +96,15 @@ void Tfrmmain::buildFeedback() {
       [this](int page, int pages, bool recognising) { workStatus_->showPageProgress(page, pages, recognising); },
       this);
   connect(pdfReading_, &PdfTextReading::noticeDue, this, &Tfrmmain::showNotice);
-  documentLoading_ = new DocumentLoading([this](qint64 bytes) { workStatus_->showFileProgress(bytes); }, this);
+  documentLoading_ = new DocumentLoading(
+      [this](qint64 read, qint64 total) { workStatus_->showFileProgress(read, total); }, this);
   dropOverlay_ = new DropOverlay(centralWidget());
 }
 
 void Tfrmmain::FormCreate() {
   setAcceptDrops(true);
   // The editors take dragged text as editors do, but files go to the window.
-  for (QAbstractScrollArea* editor : std::initializer_list<QAbstractScrollArea*>{syndtr1, redt1}) {
+  for (QAbstractScrollArea* editor : std::initializer_list<QAbstractScrollArea*>{syndtr1, redt1, pane_->plain()}) {
     for (QWidget* part : {static_cast<QWidget*>(editor), editor->viewport()}) {
       part->setAcceptDrops(true);
       part->installEventFilter(this);
@@ -128,7 +131,7 @@ void Tfrmmain::putResult(const QString& text) { syndtr1->replaceAll(text); }
 bool Tfrmmain::loadResultLines(const QString& path, QString* error) {
   // The document's text, read as the pane reads it, line by line.
   const DocumentLoading::Loaded loaded = documentLoading_->load(path, redt1->font(), error);
-  if (!loaded.document) return false;
+  if (!loaded.ok) return false;
   syndtr1->setText(loaded.plainText);
   return true;
 }
@@ -138,7 +141,7 @@ void Tfrmmain::appendResult(const QString& text) { syndtr1->appendText(text); }
 QString Tfrmmain::paneText() const {
   // The text of a document just loaded was made with it, off this thread;
   // any edit since makes it anew.
-  const QTextDocument* document = redt1->document();
+  const QTextDocument* document = pane_->document();
   if (paneTextCache_.document == document && paneTextCache_.revision == document->revision())
     return paneTextCache_.text;
   return text::DocumentPlainText(*document);
@@ -146,8 +149,15 @@ QString Tfrmmain::paneText() const {
 
 bool Tfrmmain::loadPane(const QString& path, QString* error) {
   QString text;
-  if (!LoadIntoPane(*redt1, *documentLoading_, path, &text, error)) return false;
-  paneTextCache_ = {redt1->document(), redt1->document()->revision(), text};
+  // The text stays the pane's while its document is made and once it is
+  // shown, until an edit.
+  const auto shown = [this](const QTextDocument* document) {
+    paneTextCache_.document = document;
+    paneTextCache_.revision = document->revision();
+  };
+  if (!LoadIntoPane(*pane_, *documentLoading_, path, &text, error, shown)) return false;
+  paneTextCache_.text = std::move(text);
+  shown(pane_->document());
   return true;
 }
 
@@ -157,7 +167,16 @@ void Tfrmmain::showNotice(const QString& message) {
   app::ShowMessage(this, QLatin1String(app::kApplicationTitle), message);
 }
 
-bool Tfrmmain::openInViewer(const QString& path) { return foxRsdk1->OpenFile(path); }
+bool Tfrmmain::openInViewer(const QString& path) {
+  // A failed open leaves the viewer without the document it showed: what is
+  // known beforehand is asked first, and a file that fails all the same
+  // gives the viewer its document back.
+  if (!foxRsdk1->OpenProblem(path).isEmpty()) return false;
+  const QString previous = foxRsdk1->filePath();
+  if (foxRsdk1->OpenFile(path)) return true;
+  if (!previous.isEmpty()) foxRsdk1->OpenFile(previous);
+  return false;
+}
 
 text::PdfTextSource& Tfrmmain::pdfSource() { return *pdfReading_; }
 
@@ -174,16 +193,22 @@ void Tfrmmain::N6Click() { translation->N6Click(); }
 
 // --- pm2 ----------------------------------------------------------------------
 
-void Tfrmmain::N8Click() { redt1->copy(); }
-void Tfrmmain::N9Click() { redt1->paste(); }
-void Tfrmmain::N7Click() { redt1->selectAll(); }
-void Tfrmmain::N20Click() { redt1->clear(); }
+void Tfrmmain::N8Click() { pane_->copy(); }
+void Tfrmmain::N9Click() { pane_->paste(); }
+void Tfrmmain::N7Click() { pane_->selectAll(); }
+void Tfrmmain::N20Click() { pane_->clear(); }
 
 void Tfrmmain::N16Click() {
   const QString current = paneText();
   if (text::IsBlank(current)) return;
   try {
-    FillPaneWithText(*redt1, text::ReflowText(current), [this] { documentLoading_->yieldOnce(); });
+    const QString reflowed = text::ReflowText(current);
+    if (pane_->showsPlain()) {
+      pane_->showPlain(documentLoading_->plainDocument(reflowed, pane_->plain()->font()).release());
+      paneTextCache_ = {pane_->document(), pane_->document()->revision(), reflowed};
+    } else {
+      FillPaneWithText(*redt1, reflowed, [this] { documentLoading_->yieldOnce(); });
+    }
   } catch (const web::Cancelled&) {
     // The window is closing.
   }

@@ -32,6 +32,7 @@ struct ServiceSettings;
 namespace ui {
 
 class DropOverlay;
+class PaneViews;
 class PdfTextReading;
 class DocumentLoading;
 class ResultEditor;
@@ -131,6 +132,8 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   QWidget* ts1 = nullptr;
   QWidget* ts2 = nullptr;
   QTextEdit* redt1 = nullptr;
+  // redt1 and the plain-text view of TXT documents; the pane is the one shown.
+  PaneViews* pane_ = nullptr;
   QWebEngineView* wb1 = nullptr;
   ResultEditor* syndtr1 = nullptr;
   QPushButton* btn2 = nullptr;

@@ -12,11 +12,13 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QTabWidget>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
 #include "ui/context_menu.h"
+#include "ui/pane_views.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
@@ -105,7 +107,15 @@ void Tfrmmain::buildComponents() {
   QPalette panePalette = redt1->palette();
   panePalette.setColor(QPalette::Base, kPaper);
   redt1->setPalette(panePalette);
-  ts1 = FillingPage(redt1, new QWidget);
+  // TXT documents: the same look, plain text only.
+  auto* plainPane = new QPlainTextEdit;
+  plainPane->setObjectName(QStringLiteral("redt1Plain"));
+  plainPane->setFont(redt1->font());
+  plainPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  plainPane->setPalette(panePalette);
+  pane_ = new PaneViews(redt1, plainPane);
+  pane_->setObjectName(QStringLiteral("paneViews"));
+  ts1 = FillingPage(pane_, new QWidget);
   ts1->setObjectName(QStringLiteral("ts1"));
   ts2 = new QWidget;
   ts2->setObjectName(QStringLiteral("ts2"));
@@ -240,6 +250,7 @@ void Tfrmmain::buildMenus() {
   AttachContextMenu(pnl1, pm1);
   AttachContextMenu(lbl1, pm1);
   AttachContextMenu(redt1, pm2);
+  AttachContextMenu(pane_->plain(), pm2);
 }
 
 }  // namespace ui

@@ -74,8 +74,11 @@ void WorkStatus::showPageProgress(int page, int pages, bool recognising) {
                   .arg(pages));
 }
 
-void WorkStatus::showFileProgress(qint64 bytes) {
-  showReading(QStringLiteral("正在读取文件… %1 MB").arg(bytes / (1024.0 * 1024.0), 0, 'f', 1));
+void WorkStatus::showFileProgress(qint64 read, qint64 total) {
+  // Whole megabytes for a large file, tenths for a small one.
+  const int decimals = total >= 10 * 1024 * 1024 ? 0 : 1;
+  const auto megabytes = [decimals](qint64 bytes) { return QString::number(bytes / (1024.0 * 1024.0), 'f', decimals); };
+  showReading(QStringLiteral("正在读取文件… %1/%2 MB").arg(megabytes(read), megabytes(total)));
 }
 
 void WorkStatus::showReading(const QString& what) {

@@ -30,8 +30,8 @@ class WorkStatus : public QObject {
   // Reading page `page` of `pages` of a PDF; shown at once.
   // "Recognising" when the page has no text layer and is read by OCR.
   void showPageProgress(int page, int pages, bool recognising = false);
-  // Reading a document file; `bytes` read so far.
-  void showFileProgress(qint64 bytes);
+  // Reading a document file: `read` bytes of `total` so far.
+  void showFileProgress(qint64 read, qint64 total);
 
  private:
   void refresh();

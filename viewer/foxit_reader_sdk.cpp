@@ -21,6 +21,10 @@ bool TFoxitReaderSDK::OpenFile(const QString& path, const QString& password) {
   return call(dispid::kOpenFile, {path, password}).toBool();
 }
 
+QString TFoxitReaderSDK::OpenProblem(const QString& path, const QString& password) {
+  return call(dispid::kOpenProblem, {path, password}).toString();
+}
+
 QString TFoxitReaderSDK::filePath() { return call(dispid::kFilePath).toString(); }
 
 int TFoxitReaderSDK::pageCount() { return call(dispid::kPageCount).toInt(); }

@@ -29,6 +29,10 @@ class TFoxitReaderSDK : public QObject, public text::PdfTextSource {
   // Member 15: shows the file and makes it the current document. False when
   // the file cannot be opened; the control then has no document.
   bool OpenFile(const QString& path, const QString& password = {});
+  // Member 62: why OpenFile would fail for this file (a Chinese message), as
+  // far as that is known without opening it (missing, not a regular file,
+  // empty); empty when it may open. The current document stays as it is.
+  QString OpenProblem(const QString& path, const QString& password = {});
 
   // Member 13: the current document's path; empty while none is open.
   QString filePath() override;

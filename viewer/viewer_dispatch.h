@@ -36,6 +36,9 @@ inline constexpr int kPageTextIfRead = 61;    // (page index) -> {"state": "read
                                               //  "recognised": bool (a read page's text came from OCR),
                                               //  "unreadable": why OCR could not read the page, or "",
                                               //  "notices": messages for the user, oldest first}
+// Why member 15 would fail for a file, as far as that is known without opening
+// it (a failed open leaves the control without a document).
+inline constexpr int kOpenProblem = 62;  // (path, password) -> QString, empty when the file may open
 }  // namespace dispid
 
 namespace eventid {

@@ -36,7 +36,7 @@ class TranslationHost {
   virtual void showNotice(const QString& message) = 0;
 
   // The PDF viewer.
-  // False when the viewer cannot open the file.
+  // False when the viewer cannot open the file; it then keeps its document.
   virtual bool openInViewer(const QString& path) = 0;
   virtual text::PdfTextSource& pdfSource() = 0;
 

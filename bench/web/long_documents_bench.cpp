@@ -2,10 +2,12 @@
 //  - drop to page: from the drop to the text arriving in the translator's
 //    input element, for PDFs of 1, 300 and 2400 pages (target: the 2400-page
 //    figure within 1.5 times the 1-page one);
+//  - the same for a 50 MB TXT (target: within 2 times the 1-page PDF's);
 //  - the longest gap between two repaints of the window from the drop until
 //    3 s after the drop was handed on (the window asks for a repaint every
-//    5 ms), for the 2400-page PDF, a 50 MB TXT, a TXT of 500 000 short lines
-//    and an RTF of 20 000 font sizes (target: under 100 ms each).
+//    5 ms), for the 2400-page PDF, a 50 MB TXT, TXTs of 500 000 and 2 million
+//    short lines and RTFs of 20 000 font sizes, 200 000 runs of one format and
+//    50 000 colours (target: under 100 ms each).
 // Every document is made here, and each is measured in a process of its own
 // with a time limit, so that a document that holds the window for good is
 // reported as such and the others are still measured. Medians of --runs runs
@@ -192,6 +194,28 @@ bool MakeDocuments(const QTemporaryDir& dir, QList<Document>* documents) {
     f.write("}");
   });
   documents->append({QStringLiteral("RTF, 20000 sizes"), sizes});
+  const QString millions = dir.filePath(QStringLiteral("millions.txt"));
+  WriteFile(millions, [](QFile& f) {
+    for (int i = 0; i < 2000000; ++i) f.write("l" + QByteArray::number(i % 10) + "\n");
+  });
+  documents->append({QStringLiteral("TXT, 2000000 lines"), millions});
+  const QString runs = dir.filePath(QStringLiteral("runs.rtf"));
+  WriteFile(runs, [](QFile& f) {
+    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n");
+    for (int i = 0; i < 200000; ++i) f.write("{\\b word }");
+    f.write("}");
+  });
+  documents->append({QStringLiteral("RTF, 200000 runs"), runs});
+  const QString colours = dir.filePath(QStringLiteral("colours.rtf"));
+  WriteFile(colours, [](QFile& f) {
+    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;");
+    for (int i = 0; i < 50000; ++i)
+      f.write("\\red" + QByteArray::number(i % 256) + "\\green" + QByteArray::number(i / 256 % 256) + "\\blue7;");
+    f.write("}\n");
+    for (int i = 1; i <= 50000; ++i) f.write("{\\cf" + QByteArray::number(i) + " x}");
+    f.write("}");
+  });
+  documents->append({QStringLiteral("RTF, 50000 colours"), colours});
   return true;
 }
 
@@ -251,6 +275,8 @@ int main(int argc, char** argv) {
     std::printf("%-20s %18lld %22lld\n", qPrintable(document.name), toInput, figures[1].toLongLong());
     if (document.name == u"PDF, 2400 pages" && onePage > 0)
       std::printf("2400 pages vs 1 page, drop to input: %.2fx (target at most 1.5x)\n", double(toInput) / onePage);
+    if (document.name == u"TXT, 50 MB" && onePage > 0)
+      std::printf("50 MB TXT vs 1 page, drop to input: %.2fx (target at most 2x)\n", double(toInput) / onePage);
     std::fflush(stdout);
   }
   return 0;

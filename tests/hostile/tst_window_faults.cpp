@@ -5,6 +5,7 @@
 
 #include <QtTest>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWebEngineView>
 
@@ -151,15 +152,17 @@ class WindowFaultsTest : public QObject {
     QTRY_VERIFY2_WITH_TIMEOUT(window->resultText() == result, qPrintable(window->resultText()), 10000);
   }
 
-  // A document that takes seconds to read (a PDF with a slow page, a 60 MB
-  // TXT): the window goes on painting and showing what it reads, a second
+  // A document that takes a while to read (a PDF with a slow page, a 60 MB
+  // GB18030 TXT): the window goes on painting and showing what it reads, a second
   // drop is refused, and a close ends the drop at once with nothing sent.
   void closeWhileADocumentIsReadEndsTheDrop_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("closeAfterMs");
     QTest::addColumn<QString>("status");
     QTest::newRow("PDF") << "pdf" << 1500 << QStringLiteral("正在读取第 11/11 页");
-    QTest::newRow("TXT") << "txt" << 300 << QStringLiteral("正在读取文件… 60.0 MB");
+    // Its text goes out as soon as it is decoded: the close comes as soon as
+    // the reading shows, and GB18030 (tried after UTF-8) decodes slowest.
+    QTest::newRow("TXT") << "txt" << 0 << QStringLiteral("正在读取文件… ");
     // A scanned page takes seconds of recognition.
     QTest::newRow("scanned PDF") << "scan" << 300 << QStringLiteral("正在识别第 2/2 页 (OCR)");
   }
@@ -178,9 +181,9 @@ class WindowFaultsTest : public QObject {
     } else {
       QFile file(slow);
       QVERIFY(file.open(QIODevice::WriteOnly));
-      const QByteArray line = QByteArray("Many words in many lines, read before anything is sent.\n").repeated(1024);
+      QStringEncoder gb18030("GB18030");
+      const QByteArray line = QByteArray(gb18030.encode(QStringLiteral("许多行里的许多字，在发送之前读完。\n"))).repeated(1024);
       while (file.size() < 60 * 1024 * 1024) file.write(line);
-      file.resize(60 * 1024 * 1024);
     }
     auto window = makeWindow();
     int paints = 0;
@@ -215,8 +218,8 @@ class WindowFaultsTest : public QObject {
 
   // A TXT of 500000 short lines lays out taller than QTextEdit's step-wise
   // layout can finish (about 2^23 pixels): the drop reaches the service, the
-  // pane holds the whole text laid out to its end, and a new window width
-  // leaves the window live (before, a drop or a resize held it for good).
+  // pane holds the whole text, and a new window width and a scroll to its
+  // end leave the window live (before, a drop or a resize held it for good).
   void tallTextDocumentLeavesTheWindowLive() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lines.txt"));
@@ -229,17 +232,18 @@ class WindowFaultsTest : public QObject {
     auto window = makeWindow();
     window->openFiles({path});
     QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("input")).size(), 1, 60000);
-    auto* pane = window->findChild<QTextEdit*>(QStringLiteral("redt1"));
-    QCOMPARE(text::DocumentPlainText(*pane->document()), lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    QTRY_VERIFY2_WITH_TIMEOUT(pane->verticalScrollBar()->maximum() > (1 << 23),
-                              qPrintable(QString::number(pane->verticalScrollBar()->maximum())), 20000);
+    auto* pane = window->findChild<QPlainTextEdit*>(QStringLiteral("redt1Plain"));
+    QTRY_COMPARE_WITH_TIMEOUT(text::DocumentPlainText(*pane->document()),
+                              lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), 20000);
     window->resize(window->width() - 120, window->height());
     QVERIFY(PaintsOverHalfASecond(window.get()) >= 3);
-    QVERIFY(pane->verticalScrollBar()->maximum() > (1 << 23));
+    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+    QVERIFY(PaintsOverHalfASecond(window.get()) >= 3);
+    QVERIFY(pane->cursorForPosition(QPoint(0, 0)).blockNumber() > 0);
   }
 
   // "整理断句" on such a document puts the re-flowed text back the same way:
-  // set whole, it was laid out step-wise and never finished.
+  // set whole into QTextEdit, it was laid out step-wise and never finished.
   void reflowOfATallDocumentLeavesTheWindowLive() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sentences.txt"));
@@ -250,12 +254,11 @@ class WindowFaultsTest : public QObject {
     auto window = makeWindow();
     window->openFiles({path});
     QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("input")).size(), 1, 60000);
-    auto* pane = window->findChild<QTextEdit*>(QStringLiteral("redt1"));
-    const QString expected = text::ReflowText(text::DocumentPlainText(*pane->document()));
+    auto* pane = window->findChild<QPlainTextEdit*>(QStringLiteral("redt1Plain"));
+    const QString expected = text::ReflowText(window->paneText());
     window->N16Click();
     QCOMPARE(text::DocumentPlainText(*pane->document()), expected);
-    QTRY_VERIFY2_WITH_TIMEOUT(pane->verticalScrollBar()->maximum() > (1 << 23),
-                              qPrintable(QString::number(pane->verticalScrollBar()->maximum())), 20000);
+    QCOMPARE(window->paneText(), expected);
     QVERIFY(PaintsOverHalfASecond(window.get()) >= 3);
   }
 

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 #include "module_test_support.h"
 #include "test_pdf.h"
@@ -61,6 +62,8 @@ class TestViewerControl : public QObject {
   void pageText();
   void failedOpenLeavesNoDocument_data();
   void failedOpenLeavesNoDocument();
+  void openProblemLeavesTheDocument_data();
+  void openProblemLeavesTheDocument();
   void passwordOpensEncryptedFile_data();
   void passwordOpensEncryptedFile();
   void badCallsFailCleanly_data();
@@ -243,6 +246,10 @@ void TestViewerControl::failedOpenLeavesNoDocument_data() {
   QTest::newRow("encrypted, no password")
       << (viewer_test::WriteEncryptedPdf(locked, "Secret", "user pw", "owner pw") ? locked : QString());
   QTest::newRow("empty path") << QString();
+  // Not regular files: a first read would wait for a writer, or never end.
+  const QString fifo = work_.filePath(QStringLiteral("pipe.pdf"));
+  QTest::newRow("fifo") << (QFile::exists(fifo) || mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 ? fifo : QString());
+  QTest::newRow("device") << QStringLiteral("/dev/zero");
 }
 
 void TestViewerControl::failedOpenLeavesNoDocument() {
@@ -258,6 +265,34 @@ void TestViewerControl::failedOpenLeavesNoDocument() {
   // The control is still usable afterwards.
   QVERIFY(sdk_->OpenFile(onePage_));
   QCOMPARE(sdk_->pageCount(), 1);
+}
+
+void TestViewerControl::openProblemLeavesTheDocument_data() {
+  QTest::addColumn<QString>("path");
+  const QString empty = work_.filePath(QStringLiteral("nothing.pdf"));
+  QTest::newRow("missing file") << work_.filePath(QStringLiteral("no such file.pdf"));
+  QTest::newRow("empty file") << (viewer_test::WriteBytes(empty, {}) ? empty : QString());
+  QTest::newRow("folder") << work_.path();
+  const QString fifo = work_.filePath(QStringLiteral("pipe.pdf"));
+  QTest::newRow("fifo") << (QFile::exists(fifo) || mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 ? fifo : QString());
+  QTest::newRow("device") << QStringLiteral("/dev/zero");
+  QTest::newRow("empty path") << QString();
+}
+
+// Asked first, the control says why a file would not open, as far as that is
+// known without opening it, and keeps the document it shows; for a good file
+// it says nothing.
+void TestViewerControl::openProblemLeavesTheDocument() {
+  QFETCH(QString, path);
+  QVERIFY(sdk_->OpenFile(threePages_));
+  QVERIFY(sdk_->OpenProblem(onePage_).isEmpty());
+  const QString problem = sdk_->OpenProblem(path);
+  QVERIFY(!problem.isEmpty());
+  if (!path.isEmpty()) QVERIFY2(problem.contains(QDir::toNativeSeparators(path)), qPrintable(problem));
+  QCOMPARE(sdk_->filePath(), threePages_);
+  QCOMPARE(sdk_->pageCount(), 3);
+  QCOMPARE(pageLabel(), QStringLiteral("1 / 3"));
+  QCOMPARE(sdk_->pageText(1), kThreePages.at(1).join(QStringLiteral("\r\n")));
 }
 
 void TestViewerControl::passwordOpensEncryptedFile_data() {

@@ -30,6 +30,8 @@ DispatchResult PdfViewerControl::dispatch(int dispId, const QVariantList& args) 
   switch (dispId) {
     case dispid::kOpenFile:
       return open(args);
+    case dispid::kOpenProblem:
+      return checkOpen(args);
     case dispid::kFilePath:
       return readFilePath(args);
     case dispid::kPageCount:
@@ -58,6 +60,15 @@ DispatchResult PdfViewerControl::open(const QVariantList& args) {
   if (!path || !password) return Failed(QStringLiteral("参数类型错误：文件名和密码须为文本"));
   QString error;
   return Succeeded(openDocument(*path, *password, &error));
+}
+
+// (path, password = "") -> why the file would not open, or "".
+DispatchResult PdfViewerControl::checkOpen(const QVariantList& args) {
+  if (const QString e = CountError(args, 1, 2); !e.isEmpty()) return Failed(e);
+  const auto path = AsString(args.at(0));
+  const auto password = args.size() > 1 ? AsString(args.at(1)) : std::optional<QString>(QString());
+  if (!path || !password) return Failed(QStringLiteral("参数类型错误：文件名和密码须为文本"));
+  return Succeeded(openProblem(*path, *password));
 }
 
 DispatchResult PdfViewerControl::readFilePath(const QVariantList& args) const {

@@ -17,6 +17,7 @@ class PdfViewerControl final : public PdfViewerWidget, public ViewerDispatch {
  private:
   DispatchResult dispatch(int dispId, const QVariantList& args);
   DispatchResult open(const QVariantList& args);
+  DispatchResult checkOpen(const QVariantList& args);
   DispatchResult readFilePath(const QVariantList& args) const;
   DispatchResult readPageCount(const QVariantList& args) const;
   DispatchResult readPageText(const QVariantList& args);

@@ -43,6 +43,18 @@ QString LoadErrorText(QPdfDocument::Error error, const QString& path) {
   }
 }
 
+// Only a regular file is handed to the engine and the reader: a FIFO or a
+// device would hold them in their first read for as long as nothing is
+// written to it, or for good.
+QString FileProblem(const QString& absolute) {
+  const QFileInfo info(absolute);
+  if (!info.exists()) return LoadErrorText(QPdfDocument::Error::FileNotFound, absolute);
+  if (!info.isFile()) return QStringLiteral("不是普通文件，无法作为PDF打开：%1").arg(QDir::toNativeSeparators(absolute));
+  return {};
+}
+
+QString AbsolutePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
 }  // namespace
 
 PdfViewerWidget::PdfViewerWidget(QWidget* parent)
@@ -117,7 +129,11 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
     if (error) *error = QStringLiteral("文件名为空");
     return false;
   }
-  const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  const QString absolute = AbsolutePath(path);
+  if (const QString problem = FileProblem(absolute); !problem.isEmpty()) {
+    if (error) *error = problem;
+    return false;
+  }
   document_->setPassword(password);
   // The view lays every page out again on each step of a load (a 2400-page
   // document: tens of milliseconds each); it sees only the loaded document.
@@ -153,6 +169,16 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
     pageSizes_.start(*document_);
   updateControls();
   return true;
+}
+
+QString PdfViewerWidget::openProblem(const QString& path, const QString& /*password*/) const {
+  if (path.isEmpty()) return QStringLiteral("文件名为空");
+  const QString absolute = AbsolutePath(path);
+  if (const QString problem = FileProblem(absolute); !problem.isEmpty()) return problem;
+  // Only what is known without the engine, which opens a file within the
+  // drawing's budgets first (see openDocument).
+  if (QFileInfo(absolute).size() == 0) return QStringLiteral("文件是空的：%1").arg(QDir::toNativeSeparators(absolute));
+  return {};
 }
 
 void PdfViewerWidget::showLaidOut() {

@@ -27,6 +27,10 @@ class PdfViewerWidget : public QWidget {
   // Shows the file as the current document. On failure nothing is open
   // afterwards and *error says why.
   bool openDocument(const QString& path, const QString& password, QString* error);
+  // Why openDocument would fail for the file, as far as that is known
+  // without opening it (missing, not a regular file, empty); empty when it
+  // may open. The current document is left alone.
+  QString openProblem(const QString& path, const QString& password) const;
   void closeDocument();
 
   // Absolute path of the current document; empty while none is open.
