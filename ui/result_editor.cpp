@@ -50,6 +50,7 @@ ResultEditor::ResultEditor(QWidget* parent) : QsciScintilla(parent) {
   connect(this, &QsciScintilla::cursorPositionChanged, this, &ResultEditor::markCurrentLine);
   connect(this, &QsciScintilla::textChanged, this, &ResultEditor::markCurrentLine);
   connect(this, &QsciScintilla::textChanged, this, [this] {
+    ++revision_;
     if (!ownEditRunning_) resultEditOnTop_ = false;
   });
 }

@@ -27,6 +27,8 @@ class ResultEditor : public QsciScintilla {
   void appendText(const QString& text);
   // The editor's text with CR LF line ends.
   QString textWithCrLf() const;
+  // Counts the changes of the text.
+  quint64 revision() const { return revision_; }
   // True when the text at that place is coloured as the current line's.
   bool isCurrentLineTextMarked(int line, int index) const;
 
@@ -36,6 +38,7 @@ class ResultEditor : public QsciScintilla {
   template <typename Edit>
   void ownEdit(Edit edit);
 
+  quint64 revision_ = 0;
   bool ownEditRunning_ = false;
   // The last undoable edit is a clear or replacement of ours that the user
   // has not touched since.

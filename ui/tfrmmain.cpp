@@ -124,6 +124,8 @@ void Tfrmmain::FormCreate() {
 
 QString Tfrmmain::resultText() const { return syndtr1->textWithCrLf(); }
 
+quint64 Tfrmmain::resultRevision() const { return syndtr1->revision(); }
+
 void Tfrmmain::clearResult() { syndtr1->clearForNewResult(); }
 
 void Tfrmmain::putResult(const QString& text) { syndtr1->replaceAll(text); }

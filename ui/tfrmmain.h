@@ -47,6 +47,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
 
   // web::TranslationHost
   QString resultText() const override;
+  quint64 resultRevision() const override;
   void clearResult() override;
   void putResult(const QString& text) override;
   bool loadResultLines(const QString& path, QString* error) override;

@@ -276,6 +276,7 @@ QVariantMap PageDriver::elementCall(const QString& operation, const ElementTarge
 QVariant PageDriver::evaluate(const QString& script, const Deadline& deadline) {
   if (shutDown_) throw Cancelled();
   if (!page_) throw PageError(QStringLiteral("翻译用的浏览器已关闭。"));
+  ++scriptsRun_;
   struct Answer {
     QVariant value;
     bool arrived = false;

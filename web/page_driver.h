@@ -103,6 +103,8 @@ class PageDriver : public QObject {
   int textsRead() const { return textsRead_; }
   // The longest element text brought over, in UTF-16 units.
   qsizetype longestTextRead() const { return longestTextRead_; }
+  // How many scripts have been run on the page.
+  int scriptsRun() const { return scriptsRun_; }
 
   // The arguments as a JSON array literal: the only way text reaches a script.
   // No character of the values can end the string or a line, and unpaired
@@ -155,6 +157,7 @@ class PageDriver : public QObject {
   QList<QPointer<QEventLoop>> waits_;
   int textsRead_ = 0;
   qsizetype longestTextRead_ = 0;
+  int scriptsRun_ = 0;
 };
 
 }  // namespace web

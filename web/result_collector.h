@@ -5,6 +5,9 @@
 // what the collector last put there, a changed result replaces it. Text the
 // user typed or pasted, and error texts, are never overwritten. A result the
 // user has cleared away is not put back: only a new or changed one is.
+// While nothing changes, neither the editor's text nor the page is read each
+// second: the editor is known by its revision, and the page is looked at less
+// and less often (every 16 s at most) until something changes.
 
 #include <QList>
 #include <QObject>
@@ -13,6 +16,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace web {
 
@@ -50,10 +54,22 @@ class ResultCollector : public QObject {
   void setSubmissionCount(std::function<int()> count) { submissionCount_ = std::move(count); }
 
  private:
+  // What the editor holds, as far as the collector cares.
+  struct EditorState {
+    quint64 revision = 0;
+    bool waiting = false;  // it awaits a result
+    bool ours = false;     // it still shows what the collector last put there
+  };
   // What the editor should show after this tick, or a null string to leave it.
   QString nextText();
+  // The editor's state, read again only when its text has changed.
+  EditorState editorState();
   // The editor still shows what the collector last put there.
   bool isOurs(const QString& editorText) const;
+  // Whether this tick looks at an unchanged page; the looks thin out while
+  // nothing changes.
+  bool dueToLook();
+  void lookSoon();
 
   TranslationHost& host_;
   PageDriver& driver_;
@@ -63,6 +79,9 @@ class ResultCollector : public QObject {
   QString lastResult_;   // the page's text that the last put brought; null before
   int submissionsAtLastPut_ = 0;
   std::function<int()> submissionCount_ = [] { return 0; };
+  std::optional<EditorState> editor_;
+  int lookGap_ = 1;        // ticks between two looks at an unchanged page
+  int ticksSinceLook_ = 0;
   bool ticking_ = false;  // a tick is waiting for the page
 };
 

@@ -17,6 +17,9 @@ class TranslationHost {
 
   // Result editor.
   virtual QString resultText() const = 0;
+  // Changes whenever the editor's text changes: a caller that saw it before
+  // knows, without reading a text that may be large, that it is the same.
+  virtual quint64 resultRevision() const = 0;
   // Empties it before a new result, as an edit that one undo takes back.
   virtual void clearResult() = 0;
   virtual void putResult(const QString& text) = 0;  // select all + replace, one undoable edit

@@ -150,7 +150,7 @@ class ResultEditingTest : public QObject {
 
     // The page's result changes: that one is put.
     translation()->driver().SetElementText(QStringLiteral("outputText"), QStringLiteral("改过的译文，比十个字节长"));
-    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("改过的译文，比十个字节长"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("改过的译文，比十个字节长"), 20000);
 
     // Cleared again, then the same text translated again: its result is put.
     key(Qt::Key_A, Qt::ControlModifier);

@@ -29,11 +29,15 @@ class CollectorTest : public QObject {
   void idleTicksLeaveALargeResultOnThePage();
   void textPastedDuringTheReadWins();
   void aResultClearedByTheUserStaysAway();
+  void idleTicksReadNeitherEditorNorPage();
 
  private:
   // Translator 1's page after a submission whose result is shown.
   void showResultOnTranslator1(const QString& source);
   void tick() { f.translation->collector().tmr1Timer(); }
+  // Ticks until the editor shows `expected`, for as long as the longest gap
+  // between two looks at an unchanged page.
+  void tickUntil(const QString& expected);
   web::PageDriver& driver() { return f.translation->driver(); }
   Fixture f;
 };
@@ -175,11 +179,36 @@ void CollectorTest::idleTicksLeaveALargeResultOnThePage() {
   for (int i = 0; i < 3; ++i) tick();
   QCOMPARE(driver().textsRead(), reads);
   QCOMPARE(f.host->puts, puts);
-  // A change on the page is still followed.
+  // A change on the page is still followed, though an unchanged page is
+  // looked at less and less often.
   driver().SetElementText(QStringLiteral("outputText"), QStringLiteral("新的译文，比十个字节长"));
-  tick();
+  tickUntil(QStringLiteral("新的译文，比十个字节长"));
   QCOMPARE(f.host->resultText(), QStringLiteral("新的译文，比十个字节长"));
   QCOMPARE(driver().textsRead(), reads + 1);
+}
+
+void CollectorTest::idleTicksReadNeitherEditorNorPage() {
+  f.services.control(1, QUrlQuery{{QStringLiteral("mode"), QStringLiteral("huge")},
+                                  {QStringLiteral("huge_chars"), QStringLiteral("3000000")}});
+  showResultOnTranslator1(QStringLiteral("hello"));
+  f.host->clearResult();
+  tick();
+  tick();
+  const int editorReads = f.host->resultReads;
+  int looks = 0;
+  for (int i = 0; i < 16; ++i) {
+    const int before = driver().scriptsRun();
+    tick();
+    looks += driver().scriptsRun() - before;
+  }
+  // The editor is known by its revision; the unchanged page is looked at
+  // on fewer than half of the ticks.
+  QCOMPARE(f.host->resultReads, editorReads);
+  QVERIFY2(looks < 8, qPrintable(QString::number(looks)));
+}
+
+void CollectorTest::tickUntil(const QString& expected) {
+  for (int i = 0; i <= 16 && f.host->resultText() != expected; ++i) tick();
 }
 
 void CollectorTest::textPastedDuringTheReadWins() {
@@ -208,7 +237,7 @@ void CollectorTest::aResultClearedByTheUserStaysAway() {
   QCOMPARE(f.host->puts, 1);
   // A changed result is.
   driver().SetElementText(QStringLiteral("outputText"), QStringLiteral("换了的译文"));
-  tick();
+  tickUntil(QStringLiteral("换了的译文"));
   QCOMPARE(f.host->resultText(), QStringLiteral("换了的译文"));
   // Emptied again, then the same text translated again: its result comes in.
   f.host->result.clear();

@@ -17,6 +17,10 @@ bool PdfSource::open(const QString& path) {
 
 QString PdfSource::pageText(int pageIndex) { return document_.getAllText(pageIndex).text(); }
 
+TestHost::TestHost() {
+  QObject::connect(&result, &QPlainTextEdit::textChanged, [this] { ++resultRevision_; });
+}
+
 void TestHost::clearResult() {
   ++clears;
   result.clear();

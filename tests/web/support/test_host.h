@@ -29,7 +29,12 @@ class PdfSource : public text::PdfTextSource {
 
 class TestHost : public web::TranslationHost {
  public:
-  QString resultText() const override { return result.toPlainText(); }
+  TestHost();
+  QString resultText() const override {
+    ++resultReads;
+    return result.toPlainText();
+  }
+  quint64 resultRevision() const override { return resultRevision_; }
   void clearResult() override;
   void putResult(const QString& text) override;
   bool loadResultLines(const QString& path, QString* error) override;
@@ -54,12 +59,14 @@ class TestHost : public web::TranslationHost {
   QStringList notices;
   QStringList viewerOpened;
   int puts = 0;
+  mutable int resultReads = 0;
   int clears = 0;
   int appends = 0;
 
  private:
   QString currentFile_;
   std::uint8_t active_ = 0;
+  quint64 resultRevision_ = 0;
 };
 
 }  // namespace webtest
