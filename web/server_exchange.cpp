@@ -70,9 +70,13 @@ void ServerExchange::send(const QUrl& url) {
   request.setTransferTimeout(timeoutMs_);
   reply_ = network_->post(request, body_);
   QNetworkReply* reply = reply_;
+  received_.clear();
+  // The answer is taken as it comes, so that the transfer never waits on an
+  // unread buffer, and its size is what was taken.
   const auto tooLargeCheck = [this, reply] {
+    received_ += reply->read(limitBytes_ + 1 - received_.size());
     const qint64 promised = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (promised > limitBytes_ || reply->bytesAvailable() > limitBytes_) {
+    if (promised > limitBytes_ || received_.size() > limitBytes_) {
       tooLarge_ = true;
       reply->abort();
     }
@@ -128,7 +132,7 @@ ServerAnswer ServerExchange::answerOf(QNetworkReply& reply) const {
     return {{}, QStringLiteral("翻译服务器 %1 在 %2 秒内没有应答")
                     .arg(server, QString::number(timeoutMs_ / 1000.0, 'g', 4))};
   const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const QByteArray body = reply.readAll();
+  const QByteArray body = received_ + reply.readAll();
   if (status >= 300 && status < 400)
     return {{}, QStringLiteral("翻译服务器 %1 转向的次数太多（HTTP %2）").arg(server).arg(status)};
   if (status == 0 && reply.error() != QNetworkReply::NoError)

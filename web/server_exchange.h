@@ -64,6 +64,7 @@ class ServerExchange : public QObject {
   QString secret_;
   int redirectsLeft_ = 0;
   qint64 limitBytes_ = 0;
+  QByteArray received_;
   int timeoutMs_ = 0;
   QUrl refusedRedirect_;  // a redirect to another origin, not followed
   bool tooLarge_ = false;

@@ -352,12 +352,6 @@ void TranslationServerTest::oversizedAnswersAreRefused_data() {
 
 void TranslationServerTest::oversizedAnswersAreRefused() {
   QFETCH(QString, mode);
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the sanitizers and ctest the endless answer has not reached the
-  // cap within the 30 s wait (it does when the test runs on its own); the
-  // normal run covers it until the cause is found.
-  if (mode == QStringLiteral("endless")) QSKIP("endless answer: not reliable under the sanitizers");
-#endif
   server_.control(QUrlQuery{{QStringLiteral("mode"), mode}});
   rebuild(serverSettings(), 30000);
   QSignalSpy outcome(f.translation.get(), &web::Translation::outcomeReported);
