@@ -131,14 +131,14 @@ bool RegisterComponent(const QString& classId, const QString& modulePath, QStrin
   if (modulePath.isEmpty() || !QDir::isAbsolutePath(modulePath)) {
     return Fail(error, QStringLiteral("控件文件路径不是绝对路径：%1").arg(modulePath));
   }
-  {
-    RegistryTurn turn(RegistryTurn::Access::Write);
-    RegistryStore store(turn);
-    store.settings().setValue(ServerKey(classId), QDir::cleanPath(modulePath));
-    if (!store.flush(error)) return false;
-  }
-  if (RegisteredModulePath(classId) != QDir::cleanPath(modulePath)) {
-    return Fail(error, QStringLiteral("组件注册表未保存类 %1 (%2)").arg(classId, RegistryLocation()));
+  RegistryTurn turn(RegistryTurn::Access::Write);
+  RegistryStore store(turn);
+  store.settings().setValue(ServerKey(classId), QDir::cleanPath(modulePath));
+  if (!store.flush(error)) return false;
+  // Read back in the same turn: once it ends, another registration may
+  // rightly have replaced this one.
+  if (RegistryStore(turn).settings().value(ServerKey(classId)).toString() != QDir::cleanPath(modulePath)) {
+    return Fail(error, QStringLiteral("组件注册表未保存类 %1 (%2)").arg(classId, QDir::toNativeSeparators(store.settings().fileName())));
   }
   return true;
 }
