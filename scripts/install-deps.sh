@@ -15,6 +15,8 @@ packages=(
   qpdf clang libclang-rt-14-dev llvm
   openssl
   libmimalloc-dev
+  # Qt Sql's headers come with qt6-base-dev; the SQLite driver is its own package.
+  libqt6sql6-sqlite
 )
 
 missing=()

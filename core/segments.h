@@ -1,0 +1,31 @@
+#pragma once
+// A document's re-flowed text as paragraphs (segments), each with the page
+// it starts on and, where a reader gave one, its box on that page. Every
+// later step (parts, memory, placing a translation beside its source) works
+// on these, so the same text always gives the same segments.
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace core {
+
+struct Segment {
+  QString text;                 // one paragraph, without line breaks
+  int page = -1;                // 0-based; -1 for a text without pages
+  std::optional<QRectF> box;    // on the page, in points, when known
+
+  bool operator==(const Segment&) const = default;
+};
+
+// The non-blank lines of an already re-flowed text, all on `page`.
+QList<Segment> SegmentsOfText(const QString& reflowed, int page = -1);
+
+// A PDF's page texts prepared as the window prepares them (pages joined,
+// radicals unified, lines re-flowed), each paragraph on the page where its
+// first character stands, also when it runs on to the next page.
+QList<Segment> SegmentsOfPages(const QStringList& pageTexts);
+
+}  // namespace core
