@@ -1,0 +1,290 @@
+// The translation memory on real files: what is kept, a damaged file, two
+// programs writing at once, and files of older and newer schema versions.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/memory_schema.h"
+#include "core/translation_memory.h"
+
+using core::Direction;
+using core::TranslationMemory;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList BrokenFiles(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("memory.sqlite.broken-*")}, QDir::AllEntries | QDir::Hidden,
+                                QDir::Name);
+}
+
+// A file written as an older version left it: the first step's tables and
+// a row, at version 1.
+void MakeVersionOneFile(const QString& path) {
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    QSqlQuery query(db);
+    for (const QString& statement : core::MemoryMigrations().at(0)) QVERIFY(query.exec(statement));
+    QVERIFY(query.prepare(QStringLiteral("INSERT INTO translations VALUES (?, ?, ?, ?, ?, 0)")));
+    query.addBindValue(QStringLiteral("1"));
+    query.addBindValue(QStringLiteral("en-zh"));
+    query.addBindValue(core::SourceHash(QStringLiteral("old paragraph")));
+    query.addBindValue(QStringLiteral("old paragraph"));
+    query.addBindValue(QStringLiteral("旧段落"));
+    QVERIFY(query.exec());
+    QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+}
+
+void SetVersion(const QString& path, int version) {
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    QSqlQuery query(db);
+    QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+    // Back to a rollback journal, so that the file alone holds everything.
+    QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+}
+
+}  // namespace
+
+class MemoryTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void keepsWhatWasStored();
+  void defaultPathFollowsTheDataFolder();
+  void damagedFile_data();
+  void damagedFile();
+  void twoWriters();
+  void olderSchemaIsMigrated();
+  void newerSchemaIsLeftAlone();
+};
+
+void MemoryTest::keepsWhatWasStored() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("sub/memory.sqlite"));
+  const QString hostile = QStringLiteral("x'); DROP TABLE translations; --");
+  const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+  {
+    TranslationMemory memory(path);
+    QCOMPARE(memory.notice(), QString());
+    QVERIFY(memory.isPersistent());
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(memory.store(QStringLiteral("1"), Direction::EnglishToChinese,
+                         {{QStringLiteral("Hello world."), QStringLiteral("你好世界。")},
+                          {hostile, QStringLiteral("敌意")},
+                          {withNul, QStringLiteral("甲") + QChar(0) + QStringLiteral("乙")},
+                          {QStringLiteral("Empty one."), QString()}}));
+    QVERIFY(memory.store(QStringLiteral("1"), Direction::ChineseToEnglish,
+                         {{QStringLiteral("你好"), QStringLiteral("Hello")}}));
+  }
+  TranslationMemory memory(path);
+  QCOMPARE(memory.notice(), QString());
+  QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::EnglishToChinese, QStringLiteral("Hello world.")),
+           std::optional<QString>(QStringLiteral("你好世界。")));
+  QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::EnglishToChinese, hostile),
+           std::optional<QString>(QStringLiteral("敌意")));
+  QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::EnglishToChinese, withNul),
+           std::optional<QString>(QStringLiteral("甲") + QChar(0) + QStringLiteral("乙")));
+  QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::EnglishToChinese, QStringLiteral("Empty one.")),
+           std::optional<QString>(QString()));
+  // The key is service, direction and source.
+  QCOMPARE(memory.lookup(QStringLiteral("2"), Direction::EnglishToChinese, QStringLiteral("Hello world.")),
+           std::nullopt);
+  QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::ChineseToEnglish, QStringLiteral("Hello world.")),
+           std::nullopt);
+  QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::EnglishToChinese, QStringLiteral("Hello world")),
+           std::nullopt);
+  const QHash<int, QString> many = memory.lookupMany(
+      QStringLiteral("1"), Direction::EnglishToChinese,
+      {QStringLiteral("unknown"), QStringLiteral("Hello world."), withNul});
+  QCOMPARE(many.size(), 2);
+  QCOMPARE(many.value(1), QStringLiteral("你好世界。"));
+  QVERIFY(memory.forget(QStringLiteral("1"), Direction::EnglishToChinese, {QStringLiteral("Hello world.")}));
+  QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::EnglishToChinese, QStringLiteral("Hello world.")),
+           std::nullopt);
+  QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::ChineseToEnglish, QStringLiteral("你好")),
+           std::optional<QString>(QStringLiteral("Hello")));
+  QCOMPARE(memory.schemaVersion(), core::CurrentMemorySchema());
+  QCOMPARE(memory.database().driverName(), QStringLiteral("QSQLITE"));
+  QSqlQuery mode(memory.database());
+  QVERIFY(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+  QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+}
+
+void MemoryTest::defaultPathFollowsTheDataFolder() {
+  QTemporaryDir dir;
+  const QByteArray before = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+  const QString path = core::DefaultMemoryPath();
+  if (before.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", before);
+  QCOMPARE(path, dir.path() + QStringLiteral("/Quorvel/memory.sqlite"));
+}
+
+void MemoryTest::damagedFile_data() {
+  QTest::addColumn<QString>("damage");
+  QTest::newRow("not a database") << QStringLiteral("garbage");
+  QTest::newRow("pages overwritten") << QStringLiteral("overwritten");
+  QTest::newRow("a folder in its place") << QStringLiteral("folder");
+  QTest::newRow("garbage with a write-ahead log beside it") << QStringLiteral("garbage with log");
+}
+
+void MemoryTest::damagedFile() {
+  QFETCH(QString, damage);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("memory.sqlite"));
+  QByteArray original;
+  if (damage.startsWith(u"garbage")) {
+    original = QByteArray("this is no database, only text that fills a page. ").repeated(200);
+    WriteAll(path, original);
+    if (damage.endsWith(u"log")) WriteAll(path + QStringLiteral("-wal"), QByteArray(4096, '\x37'));
+  } else if (damage == u"overwritten") {
+    {
+      TranslationMemory memory(path);
+      QList<TranslationMemory::Entry> entries;
+      for (int i = 0; i < 2000; ++i)
+        entries.append({QStringLiteral("paragraph %1").arg(i), QStringLiteral("段落 %1").arg(i)});
+      QVERIFY(memory.store(QStringLiteral("1"), Direction::EnglishToChinese, entries));
+    }
+    SetVersion(path, core::CurrentMemorySchema());  // also folds the log into the file
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.size() > 3 * 4096);
+    // Everything after the first page (the header and schema) is scrambled.
+    QVERIFY(file.seek(4096));
+    QCOMPARE(file.write(QByteArray(int(file.size() - 4096), '\xA5')), file.size() - 4096);
+    file.close();
+    original = ReadAll(path);
+  } else {
+    QVERIFY(QDir().mkpath(path));
+    WriteAll(path + QStringLiteral("/inside.txt"), "kept");
+  }
+
+  TranslationMemory memory(path);
+  QVERIFY2(memory.notice().contains(path), qPrintable(memory.notice()));
+  QVERIFY2(memory.notice().contains(QStringLiteral("已损坏")), qPrintable(memory.notice()));
+  QVERIFY(memory.isPersistent());
+  const QStringList broken = BrokenFiles(dir.path());
+  QVERIFY2(broken.size() >= 1, qPrintable(broken.join(u',')));
+  QVERIFY2(memory.notice().contains(broken.first()), qPrintable(memory.notice()));
+  // Moved aside as it was.
+  const QString aside = dir.filePath(broken.first());
+  if (damage == u"folder")
+    QCOMPARE(ReadAll(aside + QStringLiteral("/inside.txt")), QByteArray("kept"));
+  else
+    QCOMPARE(ReadAll(aside), original);
+  if (damage.endsWith(u"log")) QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")) ||
+                                       ReadAll(path + QStringLiteral("-wal")) != QByteArray(4096, '\x37'));
+  // A new memory that works, and that the next program opens without a word.
+  QVERIFY(memory.store(QStringLiteral("1"), Direction::EnglishToChinese,
+                       {{QStringLiteral("Hello"), QStringLiteral("你好")}}));
+  TranslationMemory again(path);
+  QCOMPARE(again.notice(), QString());
+  QCOMPARE(again.lookup(QStringLiteral("1"), Direction::EnglishToChinese, QStringLiteral("Hello")),
+           std::optional<QString>(QStringLiteral("你好")));
+}
+
+void MemoryTest::twoWriters() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("memory.sqlite"));
+  const int parts = 150;
+  QProcess first;
+  QProcess second;
+  first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  first.start(QStringLiteral(MEMORY_WRITER), {path, QStringLiteral("first"), QString::number(parts)});
+  second.start(QStringLiteral(MEMORY_WRITER), {path, QStringLiteral("second"), QString::number(parts)});
+  // This program writes meanwhile, too.
+  {
+    TranslationMemory memory(path);
+    for (int i = 0; i < parts; ++i)
+      QVERIFY(memory.store(QStringLiteral("third"), Direction::EnglishToChinese,
+                           {{QStringLiteral("own %1").arg(i), QStringLiteral("自己 %1").arg(i)}}));
+  }
+  QVERIFY(first.waitForFinished(120000));
+  QVERIFY(second.waitForFinished(120000));
+  QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(first.exitCode(), 0);
+  QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(second.exitCode(), 0);
+
+  TranslationMemory memory(path);
+  QCOMPARE(memory.notice(), QString());
+  for (const QString& writer : {QStringLiteral("first"), QStringLiteral("second")}) {
+    QStringList sources;
+    for (int part = 0; part < parts; ++part)
+      for (int paragraph = 0; paragraph < 5; ++paragraph)
+        sources.append(QStringLiteral("part %1 paragraph %2").arg(part).arg(paragraph));
+    const QHash<int, QString> found = memory.lookupMany(writer, Direction::EnglishToChinese, sources);
+    QCOMPARE(found.size(), sources.size());
+    QCOMPARE(found.value(7), writer + QStringLiteral(": ") + sources[7]);
+  }
+  QSqlQuery count(memory.database());
+  QVERIFY(count.exec(QStringLiteral("SELECT COUNT(*) FROM translations")) && count.next());
+  QCOMPARE(count.value(0).toInt(), 2 * parts * 5 + parts);
+}
+
+void MemoryTest::olderSchemaIsMigrated() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("memory.sqlite"));
+  MakeVersionOneFile(path);
+  TranslationMemory memory(path);
+  QCOMPARE(memory.notice(), QString());
+  QCOMPARE(memory.schemaVersion(), core::CurrentMemorySchema());
+  QVERIFY(core::CurrentMemorySchema() > 1);
+  QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::EnglishToChinese, QStringLiteral("old paragraph")),
+           std::optional<QString>(QStringLiteral("旧段落")));
+  // The later steps' tables are there.
+  QVERIFY(memory.database().tables().contains(QStringLiteral("jobs")));
+  QVERIFY(BrokenFiles(dir.path()).isEmpty());
+}
+
+void MemoryTest::newerSchemaIsLeftAlone() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("memory.sqlite"));
+  MakeVersionOneFile(path);
+  SetVersion(path, core::CurrentMemorySchema() + 1);
+  const QByteArray before = ReadAll(path);
+  {
+    TranslationMemory memory(path);
+    QVERIFY2(memory.notice().contains(path), qPrintable(memory.notice()));
+    QVERIFY2(memory.notice().contains(QStringLiteral("更新版本")), qPrintable(memory.notice()));
+    QVERIFY(!memory.isPersistent());
+    // It still keeps what this run translates.
+    QVERIFY(memory.store(QStringLiteral("1"), Direction::EnglishToChinese,
+                         {{QStringLiteral("Hello"), QStringLiteral("你好")}}));
+    QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::EnglishToChinese, QStringLiteral("Hello")),
+             std::optional<QString>(QStringLiteral("你好")));
+  }
+  QCOMPARE(ReadAll(path), before);
+  QVERIFY(BrokenFiles(dir.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(MemoryTest)
+#include "tst_memory.moc"
