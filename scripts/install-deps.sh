@@ -12,7 +12,7 @@ packages=(
   libbenchmark-dev
   libpoppler-cpp-dev libpoppler-private-dev poppler-data
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim
-  qpdf clang libclang-rt-14-dev llvm
+  qpdf libqpdf-dev clang libclang-rt-14-dev llvm
   openssl
   libmimalloc-dev
   # Qt Sql's headers come with qt6-base-dev; the SQLite driver is its own package.
