@@ -1,14 +1,13 @@
 #pragma once
-// The faces the translation is set in: Noto Sans CJK for text with Chinese
-// (or other CJK) characters, a Latin face otherwise, and fallbacks after
-// them so that Qt finds every glyph somewhere instead of drawing a box.
+// The faces the translation is set in: a Latin face (Liberation Serif) for
+// Latin letters, digits and punctuation, Noto Sans CJK for Chinese (and other
+// CJK) characters, and DejaVu Sans after them, so that Qt finds every glyph
+// somewhere instead of drawing a box.
 
 #include <QFont>
-#include <QString>
 
 namespace bilingual {
 
-QFont FontFor(const QString& text, qreal pointSize, bool bold);
-bool HasCjk(const QString& text);
+QFont FontFor(qreal pointSize, bool bold);
 
 }  // namespace bilingual

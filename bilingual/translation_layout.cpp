@@ -49,7 +49,7 @@ PreparedText Prepare(const Paragraph& paragraph, qreal size, QPaintDevice* devic
   }
   // QTextLayout breaks lines only at line separators.
   prepared.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  prepared.font = FontFor(prepared.text, size, paragraph.kind == ParagraphKind::Heading);
+  prepared.font = FontFor(size, paragraph.kind == ParagraphKind::Heading);
   if (paragraph.kind == ParagraphKind::ListItem && paragraph.translation) {
     QString marker = ListMarker(prepared.text);
     if (marker.isEmpty()) {
@@ -183,7 +183,7 @@ PreparedText NoteText(const QString& note, QPaintDevice* device) {
   PreparedText prepared;
   prepared.text = note;
   prepared.colour = UntranslatedColour();
-  prepared.font = FontFor(note, kMinimumFontSize + 1, false);
+  prepared.font = FontFor(kMinimumFontSize + 1, false);
   return prepared;
 }
 
