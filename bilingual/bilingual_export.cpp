@@ -2,6 +2,7 @@
 
 #include "bilingual/device_pipeline.h"
 #include "bilingual/side_by_side.h"
+#include "bilingual/subset_names.h"
 #include "bilingual/text_map_repair.h"
 #include "bilingual/translation_pdf.h"
 
@@ -97,6 +98,7 @@ BilingualResult ExportBilingualPdf(const BilingualRequest& request) {
     QPDF translation;
     translation.processFile(QFile::encodeName(translationFile.fileName()).constData());
     RepairTextMaps(translation);
+    TagSubsetFonts(translation);
     result.continuationPages = PlaceBeside(source, shown, translation, *counts);
     DevicePipeline pipeline(&output);
     QPDFWriter writer(source);

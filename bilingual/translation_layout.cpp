@@ -7,6 +7,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace bilingual {
 namespace {
@@ -283,10 +284,31 @@ std::vector<TranslationPage> LayOutTranslation(const QList<Paragraph>& paragraph
       if (later.top() > top + 1 && Overlaps(column.left, column.right, later.left(), later.right()))
         roomBottom = std::min(roomBottom, later.top() - kParagraphGap);
     }
-    while (height > roomBottom - top && size > kMinimumFontSize) {
-      size = std::max(kMinimumFontSize, size - kShrinkStep);
+    const qreal room = roomBottom - top;
+    if (height > room) {
+      // Height goes about with the square of the size: start near the answer
+      // rather than stepping down from the top, then settle on the largest
+      // step that fits.
+      const qreal base = size;
+      const qreal guess = room > 0 ? size * std::sqrt(room / height) : kMinimumFontSize;
+      size = std::clamp(std::floor(guess / kShrinkStep) * kShrinkStep, kMinimumFontSize, base);
       prepared = Prepare(paragraph, size, device);
       layout = BuildLayout(prepared, width, device, &height);
+      while (height <= room && size + kShrinkStep < base) {
+        PreparedText larger = Prepare(paragraph, size + kShrinkStep, device);
+        qreal largerHeight = 0;
+        auto largerLayout = BuildLayout(larger, width, device, &largerHeight);
+        if (largerHeight > room) break;
+        size += kShrinkStep;
+        prepared = std::move(larger);
+        layout = std::move(largerLayout);
+        height = largerHeight;
+      }
+      while (height > room && size > kMinimumFontSize) {
+        size = std::max(kMinimumFontSize, size - kShrinkStep);
+        prepared = Prepare(paragraph, size, device);
+        layout = BuildLayout(prepared, width, device, &height);
+      }
     }
     QTextLayout* laid = layout.get();
     const int stoppedAt = placer.Place(std::move(layout), prepared.colour, column, top, int(i));

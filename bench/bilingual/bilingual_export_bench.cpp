@@ -25,8 +25,6 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -37,10 +35,28 @@ namespace {
 
 double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
+// Peak resident memory since the last ResetPeakRss(), from /proc.
 long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
+long CurrentRssKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
+// The paragraphs are read (pdftotext's XML and all) before the runs; the
+// peak is started again so that it shows the runs alone.
+void ResetPeakRss() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
 QString ChineseOfLength(int length, int seed) {
@@ -57,7 +73,11 @@ QList<QList<Paragraph>> ParagraphsOf(const QString& pdf) {
   QProcess pdftotext;
   pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox-layout"), pdf, QStringLiteral("-")});
   if (!pdftotext.waitForFinished(600000) || pdftotext.exitCode() != 0) return {};
-  QXmlStreamReader xml(pdftotext.readAllStandardOutput());
+  QByteArray layout = pdftotext.readAllStandardOutput();
+  // pdftotext passes control characters of the text through, which XML forbids.
+  for (char& c : layout)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' && c != '\r') c = ' ';
+  QXmlStreamReader xml(layout);
   QList<QList<Paragraph>> pages;
   Paragraph block;
   qreal lineHeight = 0;
@@ -67,7 +87,7 @@ QList<QList<Paragraph>> ParagraphsOf(const QString& pdf) {
     xml.readNext();
     const auto attr = [&](const char* name) { return xml.attributes().value(QLatin1String(name)).toDouble(); };
     if (xml.isStartElement()) {
-      if (xml.name() == QLatin1String("page")) pages.append({});
+      if (xml.name() == QLatin1String("page")) pages.append(QList<Paragraph>());
       else if (xml.name() == QLatin1String("block")) {
         block = Paragraph{};
         block.box = QRectF(QPointF(attr("xMin"), attr("yMin")), QPointF(attr("xMax"), attr("yMax")));
@@ -88,6 +108,7 @@ QList<QList<Paragraph>> ParagraphsOf(const QString& pdf) {
       pages.last().append(block);
     }
   }
+  if (xml.hasError()) std::fprintf(stderr, "pdftotext -bbox-layout: %s\n", qPrintable(xml.errorString()));
   return pages;
 }
 
@@ -178,8 +199,11 @@ int main(int argc, char** argv) {
   for (const auto& page : pages) paragraphCount += int(page.size());
   std::printf("document %s x%d: %lld pages with paragraphs, %d paragraphs; best of %d runs\n",
               qPrintable(pdf), copies, static_cast<long long>(pages.size()), paragraphCount, repeat);
-  std::printf("%-7s %6s %10s %10s %14s %12s\n", "what", "pages", "cpu_s", "wall_s", "cpu_s_per_100p", "peak_rss_MB");
+  std::printf("%-7s %6s %10s %10s %14s %12s %12s\n", "what", "pages", "cpu_s", "wall_s", "cpu_s_per_100p",
+              "peak_rss_MB", "run_adds_MB");
   const auto run = [&](const char* what, auto&& job) {
+    ResetPeakRss();
+    const long before = CurrentRssKb();
     double bestCpu = 1e9, bestWall = 1e9;
     int outPages = 0;
     for (int r = 0; r < repeat; ++r) {
@@ -191,8 +215,8 @@ int main(int argc, char** argv) {
       bestWall = std::min(bestWall, wall.nsecsElapsed() / 1e9);
     }
     const int sourcePages = std::max(1, outPages);
-    std::printf("%-7s %6d %10.3f %10.3f %14.3f %12.1f\n", what, outPages, bestCpu, bestWall,
-                bestCpu * 100.0 / sourcePages, PeakRssKb() / 1024.0);
+    std::printf("%-7s %6d %10.3f %10.3f %14.3f %12.1f %12.1f\n", what, outPages, bestCpu, bestWall,
+                bestCpu * 100.0 / sourcePages, PeakRssKb() / 1024.0, (PeakRssKb() - before) / 1024.0);
     return bestCpu;
   };
   double exportCpu = 0, floorCpu = 0;

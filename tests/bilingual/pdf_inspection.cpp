@@ -174,4 +174,14 @@ QStringList FontsNotEmbedded(const QString& path) {
   return missing;
 }
 
+QStringList FontLines(const QString& path, const QString& family) {
+  QProcess pdffonts;
+  pdffonts.start(QStringLiteral("pdffonts"), {path});
+  if (!pdffonts.waitForFinished(60000) || pdffonts.exitCode() != 0) return {};
+  QStringList lines;
+  for (const QString& line : QString::fromUtf8(pdffonts.readAllStandardOutput()).split(QLatin1Char('\n')))
+    if (line.contains(family)) lines << line;
+  return lines;
+}
+
 }  // namespace bilingual::testing

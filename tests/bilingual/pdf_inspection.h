@@ -48,5 +48,7 @@ QStringList OutlineOf(const QString& path, const QString& password = {});
 // pdffonts' lines for the fonts that are not embedded (empty when all are),
 // or a line saying pdffonts could not run.
 QStringList FontsNotEmbedded(const QString& path);
+// pdffonts' lines for the fonts whose name contains `family`.
+QStringList FontLines(const QString& path, const QString& family);
 
 }  // namespace bilingual::testing

@@ -90,6 +90,11 @@ class BilingualExportTest : public QObject {
     QCOMPARE(OutlineOf(output_), OutlineOf(source_));
     QCOMPARE(OutlineOf(source_).size(), 3);
     QCOMPARE(FontsNotEmbedded(output_), QStringList());
+    // The translation's fonts are subsets and say so: "emb sub" both "yes".
+    const QStringList translationFonts = FontLines(output_, QStringLiteral("NotoSansCJK"));
+    QVERIFY(!translationFonts.isEmpty());
+    for (const QString& line : translationFonts)
+      QVERIFY2(line.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+.*yes +yes"))), qPrintable(line));
   }
 
   void headingsAndListsKeepTheirForm() {
