@@ -59,8 +59,7 @@ void MakeForm(QPDFObjectHandle stream, const QRectF& bbox, QPDFObjectHandle reso
 // The page's drawing as a form XObject. A page with one content stream of its
 // own lends that stream (its data is copied as it is, still compressed);
 // otherwise qpdf joins the streams of an untouched copy of the page.
-QPDFObjectHandle OriginalAsForm(QPDFPageObjectHelper page, const QRectF& box,
-                                std::set<QPDFObjGen>* lentStreams) {
+QPDFObjectHandle OriginalAsForm(QPDFPageObjectHelper page, std::set<QPDFObjGen>* lentStreams) {
   QPDFObjectHandle pageDict = page.getObjectHandle();
   QPDFObjectHandle stream = SingleContentStream(pageDict);
   if (stream.isStream() && lentStreams->insert(stream.getObjGen()).second) {
@@ -69,7 +68,6 @@ QPDFObjectHandle OriginalAsForm(QPDFPageObjectHelper page, const QRectF& box,
     if (pageDict.hasKey("/Group")) stream.getDict().replaceKey("/Group", pageDict.getKey("/Group"));
     return stream;
   }
-  (void)box;
   return page.shallowCopyPage().getFormXObjectForPage(false);
 }
 
@@ -159,7 +157,7 @@ int PlaceBeside(QPDF& source, const std::vector<QRectF>& shownBoxes, QPDF& trans
   for (size_t i = 0; i < pages.size(); ++i) {
     const QRectF shown = shownBoxes[i];
     QPDFObjectHandle pageDict = pages[i].getObjectHandle();
-    QPDFObjectHandle original = OriginalAsForm(pages[i], shown, &lentStreams);
+    QPDFObjectHandle original = OriginalAsForm(pages[i], &lentStreams);
     if (next >= translationPages.size()) throw std::logic_error("translation pages missing");
     QRectF formBox;
     QPDFObjectHandle right = TranslationAsForm(source, translationPages[next++], &formBox);

@@ -179,8 +179,7 @@ class PagePlacer {
   qreal bottom_;
 };
 
-PreparedText NoteText(const QString& note, QPaintDevice* device) {
-  Q_UNUSED(device);
+PreparedText NoteText(const QString& note) {
   PreparedText prepared;
   prepared.text = note;
   prepared.colour = UntranslatedColour();
@@ -216,7 +215,7 @@ void LayOutContinuations(std::vector<Pending> pending, QSizeF pageSize, int page
     PagePlacer placer(&page, bottom);
     const QString note = QStringLiteral("（接第 %1 页译文）").arg(pageNumber);
     qreal height = 0;
-    const PreparedText noteText = NoteText(note, device);
+    const PreparedText noteText = NoteText(note);
     placer.Place(BuildLayout(noteText, column.right - column.left, device, &height),
                  noteText.colour, column, kEdgeMargin, -1);
     std::vector<Pending> next;
@@ -228,7 +227,8 @@ void LayOutContinuations(std::vector<Pending> pending, QSizeF pageSize, int page
                                          pending[i].paragraph);
       if (stoppedAt < 0) continue;
       if (stoppedAt == 0 && page.lines.size() <= 1) {
-        // Not even one line fits on an empty page: place it anyway rather than loop.
+        // Not even one line fits below the note (a page a few points tall):
+        // stop rather than add pages without end.
         return;
       }
       next.push_back({Remainder(pending[i].text, *laid, stoppedAt), pending[i].paragraph});
@@ -255,7 +255,7 @@ std::vector<TranslationPage> LayOutTranslation(const QList<Paragraph>& paragraph
                                 pageSize.height() - 4);
   PagePlacer placer(&pages[0], bottom);
   if (paragraphs.isEmpty()) {
-    const PreparedText note = NoteText(QStringLiteral("（本页没有可翻译的文字）"), device);
+    const PreparedText note = NoteText(QStringLiteral("（本页没有可翻译的文字）"));
     const Column column{kEdgeMargin, pageSize.width() - kEdgeMargin};
     qreal height = 0;
     placer.Place(BuildLayout(note, column.right - column.left, device, &height), note.colour,
