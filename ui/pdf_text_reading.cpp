@@ -1,6 +1,7 @@
 #include "ui/pdf_text_reading.h"
 
 #include <QEventLoop>
+#include <QScopedValueRollback>
 
 #include "viewer/viewer.h"
 #include "web/page_driver.h"
@@ -44,6 +45,10 @@ QString PdfTextReading::pageText(int pageIndex) {
   using State = viewer::TFoxitReaderSDK::PageTextState;
   for (;;) {
     if (stopped_) throw web::Cancelled();
+    if (waitStopAsked_) {
+      waitStopAsked_ = false;
+      throw web::Stopped();
+    }
     const State state = viewer_.PageTextIfRead(pageIndex);
     tellNotices(state.notices);
     if (state.kind == State::Read) {
@@ -60,8 +65,17 @@ QString PdfTextReading::pageText(int pageIndex) {
     connect(&viewer_, &viewer::TFoxitReaderSDK::OnTextReadingProgress, &loop, &QEventLoop::quit);
     connect(this, &PdfTextReading::stopRequested, &loop, &QEventLoop::quit);
     if (progress_) progress_(pageIndex + 1, pages_, state.recognising);
+    const QScopedValueRollback waiting(waiting_, true);
     loop.exec();
   }
+}
+
+bool PdfTextReading::stopWaitedReading() {
+  if (!waiting_ || waitStopAsked_) return false;
+  waitStopAsked_ = true;
+  viewer_.StopTextReading();
+  emit stopRequested();
+  return true;
 }
 
 void PdfTextReading::tellEnd(const QString& end, int pagesRead) {

@@ -25,7 +25,8 @@ class PdfTextReading : public QObject, public text::PdfTextSource {
   int pageCount() override;
   // Waits (with the event loop running) until the page has been read; an
   // empty text for a page that reading stopped before. Throws web::Cancelled
-  // once stop() was called.
+  // once stop() was called, web::Stopped when stopWaitedReading() ended
+  // this wait.
   QString pageText(int pageIndex) override;
   void member18(bool value) override;
   void member17(bool value) override;
@@ -33,6 +34,10 @@ class PdfTextReading : public QObject, public text::PdfTextSource {
 
   // The window is closing.
   void stop();
+  // The user's Esc: the reading a page is waited for stops, and so does the
+  // command that waits. False when no page is waited for.
+  bool stopWaitedReading();
+  bool isWaiting() const { return waiting_; }
 
  signals:
   // Reading stopped at a budget before every page was read, or the reader
@@ -49,6 +54,8 @@ class PdfTextReading : public QObject, public text::PdfTextSource {
   Progress progress_;
   int pages_ = 0;
   bool stopped_ = false;
+  bool waiting_ = false;         // in pageText(), for a page still to come
+  bool waitStopAsked_ = false;  // by stopWaitedReading(), for this wait
   bool endTold_ = false;
   qsizetype noticesTold_ = 0;
   QString noticesPath_;

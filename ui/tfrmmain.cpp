@@ -232,6 +232,15 @@ void Tfrmmain::stopWholeDocumentClick() {
   if (translation->isTranslatingWholeDocument()) translation->stopWholeDocument();
 }
 
+void Tfrmmain::stopWorkInFront() {
+  // A whole-document run that waits for pages ends with its reading.
+  if (pdfReading_->stopWaitedReading()) {
+    statusBar()->showMessage(QStringLiteral("已停止读取PDF文字。"), kStatusMessageMs);
+    return;
+  }
+  stopWholeDocumentClick();
+}
+
 // --- saving -------------------------------------------------------------------
 
 void Tfrmmain::saveResultClick() {
@@ -319,10 +328,11 @@ void Tfrmmain::dropEvent(QDropEvent* event) {
 }
 
 bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
-  // The editors take Esc for themselves; during a whole-document run it stops the run.
-  if (event->type() == QEvent::ShortcutOverride && translation->isTranslatingWholeDocument() &&
+  // The editors take Esc for themselves; while work it stops is in front, it stops the work.
+  if (event->type() == QEvent::ShortcutOverride &&
+      (translation->isTranslatingWholeDocument() || pdfReading_->isWaiting()) &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    stopWholeDocumentClick();
+    stopWorkInFront();
     event->accept();
     return true;
   }

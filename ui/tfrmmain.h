@@ -95,6 +95,9 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void wholeEnglishToChineseClick();
   void wholeChineseToEnglishClick();
   void stopWholeDocumentClick();
+  // Esc: stops the long work in front, the reading of a PDF's pages that a
+  // command waits for, else a whole-document translation.
+  void stopWorkInFront();
   // "保存译文…": asks where, then writes the result editor's text.
   void saveResultClick();
   // Writes the result editor's text to `path`; a failure is shown as a notice.

@@ -192,11 +192,13 @@ void Tfrmmain::buildWholeDocumentActions() {
   pm2->insertAction(pm2->findChild<QAction*>(QStringLiteral("N14")), withSourceAction_);
   for (const char* stop : {"N24", "N27"})
     if (QAction* action = findChild<QAction*>(QLatin1String(stop))) action->setEnabled(false);
-  // Esc stops too; the editors' own Esc handling is filtered for it.
+  // Esc stops too, as it stops a reading; the editors' own Esc handling is
+  // filtered for it.
   auto* escape = new QAction(this);
+  escape->setObjectName(QStringLiteral("stopWorkInFront"));
   escape->setShortcut(Qt::Key_Escape);
   escape->setShortcutContext(Qt::WindowShortcut);
-  connect(escape, &QAction::triggered, this, &Tfrmmain::stopWholeDocumentClick);
+  connect(escape, &QAction::triggered, this, &Tfrmmain::stopWorkInFront);
   addAction(escape);
 }
 

@@ -33,6 +33,8 @@ QString TFoxitReaderSDK::pageText(int pageIndex) { return call(dispid::kPageText
 
 bool TFoxitReaderSDK::StartTextReading() { return call(dispid::kStartTextReading).toBool(); }
 
+bool TFoxitReaderSDK::StopTextReading() { return call(dispid::kStopTextReading).toBool(); }
+
 TFoxitReaderSDK::PageTextState TFoxitReaderSDK::PageTextIfRead(int pageIndex) {
   const QVariantMap answer = call(dispid::kPageTextIfRead, {pageIndex}).toMap();
   const QString state = answer.value(QStringLiteral("state")).toString();

@@ -43,6 +43,10 @@ class TFoxitReaderSDK : public QObject, public text::PdfTextSource {
   // Member 60: starts reading the current document's page texts apart from
   // the window; false while no document is open.
   bool StartTextReading();
+  // Member 63: stops the reading that goes on (the user's Esc); pages still
+  // to come then end as "stopped", and the next StartTextReading() reads
+  // anew. False when no reading was going on.
+  bool StopTextReading();
   // Member 61: a page's text once read. While it is still to come the answer
   // is Pending; Ended (with the reason: "done", "pages", "time", "failed",
   // "stopped") when reading stopped before that page.

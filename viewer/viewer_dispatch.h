@@ -39,6 +39,8 @@ inline constexpr int kPageTextIfRead = 61;    // (page index) -> {"state": "read
 // Why member 15 would fail for a file, as far as that is known without opening
 // it (a failed open leaves the control without a document).
 inline constexpr int kOpenProblem = 62;  // (path, password) -> QString, empty when the file may open
+// The user stopped the reading (Esc); the next member 60 reads anew.
+inline constexpr int kStopTextReading = 63;  // () -> bool: a reading was going on
 }  // namespace dispid
 
 namespace eventid {

@@ -1,7 +1,10 @@
 #include "web/document_intake.h"
 
+#include <QScopeGuard>
+
 #include "text/text.h"
 #include "web/page_error.h"
+#include "web/result_collector.h"
 #include "web/translator_definition.h"
 #include "web/translation_host.h"
 #include "web/translators.h"
@@ -24,14 +27,21 @@ void DocumentIntake::WMDropFiles(const QStringList& paths) {
 void DocumentIntake::dropPdf(const QString& path) {
   // A file the viewer cannot open is reported, not sent as an empty text.
   if (!host_.openInViewer(path)) throw DocumentError(text::PdfOpenFailure(path));
+  selectDropTranslator();
   submitPdf();
   host_.showDocumentTab(1);
 }
 
 void DocumentIntake::dropOtherDocument(const QString& path) {
   QString error;
+  // Ticks during the load read the new translator's page; a file that cannot
+  // be read leaves the translator as it was.
+  const std::uint8_t before = host_.activeTranslator();
+  selectDropTranslator();
+  auto restore = qScopeGuard([&] { host_.setActiveTranslator(before); });
   // The message reaches the window's exception report; nothing is submitted.
   if (!host_.loadPane(path, &error)) throw DocumentError(error);
+  restore.dismiss();
   const QString text = host_.paneText();
   submit(text);
   host_.showDocumentTab(0);
@@ -39,7 +49,15 @@ void DocumentIntake::dropOtherDocument(const QString& path) {
 
 void DocumentIntake::foxRsdk1OpenDocument(const QString& FilePath) {
   host_.setCurrentFile(FilePath);
+  selectDropTranslator();
   submitPdf();
+}
+
+void DocumentIntake::selectDropTranslator() {
+  // Reading pages lets the collector's ticks run: from here on they read the
+  // result element of the translator the document goes to, not the one of
+  // the command before.
+  host_.setActiveTranslator(translators_.serverTakesDrops() ? kServerTranslator : 0);
 }
 
 void DocumentIntake::submitPdf() {
@@ -64,7 +82,6 @@ void DocumentIntake::submit(const QString& text) {
     if (!failure.isEmpty() && serverFailed_) serverFailed_(failure);
     return;
   }
-  host_.setActiveTranslator(0);
   translators_.SubmitToTranslator1(text, true);
 }
 

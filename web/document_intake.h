@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 namespace web {
@@ -34,6 +35,8 @@ class DocumentIntake {
   void submitPdf();
   void dropPdf(const QString& path);
   void dropOtherDocument(const QString& path);
+  // ActiveTranslator := the drop's translator, before any text is read.
+  void selectDropTranslator();
 
   TranslationHost& host_;
   Translators& translators_;

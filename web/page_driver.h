@@ -32,6 +32,16 @@ namespace web {
 class Cancelled : public PageError {
  public:
   Cancelled() : PageError(QStringLiteral("窗口正在关闭。")) {}
+
+ protected:
+  explicit Cancelled(const QString& message) : PageError(message) {}
+};
+
+// The user stopped the long work in front (Esc): the command ends as quietly
+// as on a closing window.
+class Stopped : public Cancelled {
+ public:
+  Stopped() : Cancelled(QStringLiteral("已停止。")) {}
 };
 
 // The page's renderer ended while a script waited for its answer.

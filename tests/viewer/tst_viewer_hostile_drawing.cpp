@@ -35,9 +35,7 @@ constexpr qint64 kTestAddressSpace = 3LL * 1024 * 1024 * 1024;
 constexpr int kPageHandledWithinMs = 120000;
 
 // What shows for the first page; a file refused altogether is not opened.
-// A document of a million pages is laid out apart from the window for
-// minutes: it is open at once, and the window paints meanwhile.
-enum class Shown { Drawn, Placeholder, Either, NotOpened, LaidOutLater };
+enum class Shown { Drawn, Placeholder, Either, NotOpened };
 
 using Writer = std::function<bool(const QString&)>;
 
@@ -66,6 +64,7 @@ class TestHostileDrawing : public QObject {
   void cleanup();
 
   void ordinaryPageIsDrawnApart();
+  void pageTreeOverTheLayoutBudget();
   void pageOverTheReadersBudgetIsNotDrawn();
   void hostileFileLeavesTheWindowDrawing_data();
   void hostileFileLeavesTheWindowDrawing();
@@ -158,6 +157,29 @@ void TestHostileDrawing::ordinaryPageIsDrawnApart() {
   QTRY_VERIFY(pixelOfPage(0, {0.5, 0.1}).lightness() < 40);
 }
 
+// A page tree that claims a million pages from a file of a kilobyte: the
+// view would ask the engine each page's size on every layout, in the window.
+// No page is laid out; the view says why, while the document stays open and
+// its text is read; the next file is shown as usual.
+void TestHostileDrawing::pageTreeOverTheLayoutBudget() {
+  const QString bomb = work_.filePath(QStringLiteral("million pages.pdf"));
+  QVERIFY(testsupport::WritePageTreeBomb(bomb));
+  QVERIFY(sdk_->OpenFile(bomb));
+  QCOMPARE(sdk_->pageCount(), 1000000);
+  QTRY_VERIFY_WITH_TIMEOUT(!pageNotice(0).isEmpty(), 10000);
+  QCOMPARE(pageNotice(0), QStringLiteral("这个PDF有 1000000 页，超过可以显示的 20000 页，页面不显示。"));
+  QCOMPARE(view()->document(), nullptr);
+  QTRY_COMPARE(view()->viewport()->grab().toImage().pixelColor(2, 2), QColor(0xf2, 0xf2, 0xf2));
+  QVERIFY(sdk_->StartTextReading());
+  QTRY_COMPARE_WITH_TIMEOUT(sdk_->PageTextIfRead(0).kind, viewer::TFoxitReaderSDK::PageTextState::Read, 30000);
+
+  const QString quick = work_.filePath(QStringLiteral("after the million.pdf"));
+  QVERIFY(viewer_test::WritePdf(quick, {{QStringLiteral("After the million")}}));
+  QVERIFY(sdk_->OpenFile(quick));
+  QCOMPARE(pageNotice(0), QString());
+  QTRY_VERIFY_WITH_TIMEOUT(isPageDrawn(0), 30000);
+}
+
 // A quick page, then one whose forms the text reader follows for longer than
 // its time budget (120 s). The view draws the first; the second it never
 // asks to be drawn once the reader gave up on it, and says why.
@@ -197,8 +219,9 @@ void TestHostileDrawing::hostileFileLeavesTheWindowDrawing_data() {
   // The engine reads the font as it opens the file.
   QTest::newRow("font in a 4 GB object stream")
       << Writer([](const QString& p) { return WriteObjectStreamBomb(p, 4096); }) << Shown::NotOpened << "限制";
+  // Open, with its text; its pages are not laid out (see pageTreeOverTheLayoutBudget).
   QTest::newRow("page tree of a million pages") << Writer([](const QString& p) { return WritePageTreeBomb(p); })
-                                                 << Shown::LaidOutLater << QString();
+                                                 << Shown::Placeholder << "页面不显示";
   QTest::newRow("1 GB of spaces as content")
       << Writer([](const QString& p) { return WriteCompressionBomb(p, 1000); }) << Shown::Either << "限制";
   QTest::newRow("five million text operations")
@@ -251,8 +274,7 @@ void TestHostileDrawing::hostileFileLeavesTheWindowDrawing() {
   int paintedWhileHandled = 0;
   QElapsedTimer waited;
   waited.start();
-  const int waitMs = shown == Shown::LaidOutLater ? 5000 : kPageHandledWithinMs;
-  while (!isPageDrawn(0) && pageNotice(0).isEmpty() && waited.elapsed() < waitMs) {
+  while (!isPageDrawn(0) && pageNotice(0).isEmpty() && waited.elapsed() < kPageHandledWithinMs) {
     const int before = counter.paints;
     view()->viewport()->update();
     QTest::qWait(100);
@@ -264,8 +286,7 @@ void TestHostileDrawing::hostileFileLeavesTheWindowDrawing() {
         notice.isEmpty() ? (isPageDrawn(0) ? "drawn" : "nothing") : qPrintable(notice), waited.elapsed(),
         paintedWhileHandled, askedWhileHandled);
   QCOMPARE(paintedWhileHandled, askedWhileHandled);
-  if (shown != Shown::LaidOutLater)
-    QVERIFY2(isPageDrawn(0) || !notice.isEmpty(), "the first page was neither drawn nor refused");
+  QVERIFY2(isPageDrawn(0) || !notice.isEmpty(), "the first page was neither drawn nor refused");
   if (shown == Shown::Drawn) QVERIFY2(isPageDrawn(0), qPrintable(notice));
   if (shown == Shown::Placeholder) QVERIFY2(!notice.isEmpty(), "drawn");
   if (!notice.isEmpty()) {

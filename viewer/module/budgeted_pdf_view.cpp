@@ -61,6 +61,7 @@ QString BudgetedPdfView::drawFromOnceOpened(const QString& path, const QString& 
 
 void BudgetedPdfView::stopDrawing() {
   drawer_.close();
+  noPages_.clear();
   images_.clear();
   recentlyShown_.clear();
   imageBytes_ = 0;
@@ -77,6 +78,12 @@ void BudgetedPdfView::refusePage(int page, const QString& reason) {
     recentlyShown_.removeOne(page);
   }
   emit pageRefused(page, reason);
+  viewport()->update();
+}
+
+void BudgetedPdfView::showNoPages(const QString& reason) {
+  drawer_.close();
+  noPages_ = reason;
   viewport()->update();
 }
 
@@ -162,6 +169,10 @@ QRect BudgetedPdfView::pageRect(int page) {
 void BudgetedPdfView::paintEvent(QPaintEvent* event) {
   // QPdfView's own painting would have the engine draw here; it is not called.
   QPainter painter(viewport());
+  if (!noPages_.isEmpty()) {
+    paintPlaceholder(painter, viewport()->rect(), noPages_);
+    return;
+  }
   painter.fillRect(event->rect(), palette().brush(QPalette::Dark));
   const std::vector<QRect>& pages = layout();
   shownNow_.clear();

@@ -33,9 +33,11 @@ class BudgetedPdfView : public QPdfView {
   // The page is never drawn; its placeholder gives the reason.
   void refusePage(int page, const QString& reason);
   bool isRefused(int page) const { return refused_.contains(page); }
+  // No page is shown, for this reason, until drawing stops.
+  void showNoPages(const QString& reason);
 
   // Why a page is not shown; empty for a page that is (or will be) drawn.
-  Q_INVOKABLE QString pageNotice(int page) const { return refused_.value(page); }
+  Q_INVOKABLE QString pageNotice(int page) const { return noPages_.isEmpty() ? refused_.value(page) : noPages_; }
   // Whether a drawing of the page is at hand.
   Q_INVOKABLE bool isPageDrawn(int page) const { return images_.contains(page); }
   // The page's place in the viewport's coordinates (empty before layout).
@@ -68,6 +70,7 @@ class BudgetedPdfView : public QPdfView {
   QList<int> recentlyShown_;  // least recently painted first
   qint64 imageBytes_ = 0;
   QHash<int, QString> refused_;
+  QString noPages_;
 };
 
 }  // namespace viewer::module

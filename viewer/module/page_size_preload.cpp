@@ -1,6 +1,7 @@
 #include "page_size_preload.h"
 
 #include <QPdfDocument>
+#include <algorithm>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -17,8 +18,9 @@ PageSizePreload::PageSizePreload(QObject* parent) : QObject(parent) {}
 
 PageSizePreload::~PageSizePreload() { cancel(); }
 
-void PageSizePreload::start(const QPdfDocument& document) {
+bool PageSizePreload::start(const QPdfDocument& document) {
   cancel();
+  if (document.pageCount() > kLaidOutPageBudget) return false;
   cancelled_ = false;
   const int run = ++run_;
   thread_.reset(QThread::create([this, &document] {
@@ -29,7 +31,7 @@ void PageSizePreload::start(const QPdfDocument& document) {
     // to the page.
     setpriority(PRIO_PROCESS, gettid(), kNice);
 #endif
-    const int pages = document.pageCount();
+    const int pages = std::min(document.pageCount(), kLaidOutPageBudget);
     for (int page = 0; page < pages && !cancelled_; ++page) document.pagePointSize(page);
   }));
   // Queued to this object's thread; a run cancelled meanwhile says nothing.
@@ -37,6 +39,7 @@ void PageSizePreload::start(const QPdfDocument& document) {
     if (run == run_ && !cancelled_) emit ready();
   });
   thread_->start(QThread::LowestPriority);
+  return true;
 }
 
 void PageSizePreload::cancel() {

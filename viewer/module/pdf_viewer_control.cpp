@@ -42,6 +42,8 @@ DispatchResult PdfViewerControl::dispatch(int dispId, const QVariantList& args) 
       return startReading(args);
     case dispid::kPageTextIfRead:
       return pageTextIfRead(args);
+    case dispid::kStopTextReading:
+      return stopReading(args);
     case dispid::kMember18:
     case dispid::kMember17:
       return acceptFlag(args);
@@ -117,6 +119,14 @@ QString EndName(PageTextReader::End end) {
 DispatchResult PdfViewerControl::startReading(const QVariantList& args) {
   if (const QString e = CountError(args, 0, 0); !e.isEmpty()) return Failed(e);
   return Succeeded(startTextReading());
+}
+
+DispatchResult PdfViewerControl::stopReading(const QVariantList& args) {
+  if (const QString e = CountError(args, 0, 0); !e.isEmpty()) return Failed(e);
+  const bool stopped = stopTextReading();
+  // Whoever waits for a page hears that it will not come.
+  if (stopped) raiseTextReadingProgress();
+  return Succeeded(stopped);
 }
 
 // (page index) -> {"state", "text", "end", ...}: the text once read (with

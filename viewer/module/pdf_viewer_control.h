@@ -23,6 +23,7 @@ class PdfViewerControl final : public PdfViewerWidget, public ViewerDispatch {
   DispatchResult readPageText(const QVariantList& args);
   DispatchResult acceptFlag(const QVariantList& args) const;
   DispatchResult startReading(const QVariantList& args);
+  DispatchResult stopReading(const QVariantList& args);
   DispatchResult pageTextIfRead(const QVariantList& args);
   void raiseTextReadingProgress();
   void raiseOpenDocument(const QString& filePath);

@@ -55,6 +55,13 @@ QString FileProblem(const QString& absolute) {
 
 QString AbsolutePath(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
+// The reading failed or ran out of a budget: read again, the file would
+// cost as much and end the same way.
+bool GaveUp(PageTextReader::End end) {
+  return end == PageTextReader::End::Failed || end == PageTextReader::End::TimeBudget ||
+         end == PageTextReader::End::PageBudget;
+}
+
 }  // namespace
 
 PdfViewerWidget::PdfViewerWidget(QWidget* parent)
@@ -139,8 +146,11 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
   // document: tens of milliseconds each); it sees only the loaded document.
   view_->setDocument(nullptr);
   // An opened document is read to be translated: the reader starts at once,
-  // on the other core, while the view opens the file here.
-  textReader_.start(absolute, password);
+  // on the other core, while the view opens the file here. The same file
+  // opened again after its reading gave up keeps what was read then.
+  const FileVersion file = FileVersion::Of(absolute);
+  const bool readBefore = readingGaveUpOn(file);
+  if (!readBefore) startReader(file, password);
   // The engine reads every page's resources as it opens a file; it does so
   // apart first, within the drawing's budgets, and only then here.
   const QString overBudget = view_->drawFromOnceOpened(absolute, password);
@@ -159,14 +169,19 @@ bool PdfViewerWidget::openDocument(const QString& path, const QString& password,
   }
   filePath_ = absolute;
   password_ = password;
-  textReader_.confirmPageCount(pageCount());
+  if (readBefore)
+    refusePageOverReadingBudget();
+  else
+    textReader_.confirmPageCount(pageCount());
   lastFolder_ = QFileInfo(absolute).absolutePath();
   view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   goToPage(0);
   if (document_->pageCount() <= kPagesLaidOutAtOnce)
     showLaidOut();
-  else
-    pageSizes_.start(*document_);
+  else if (!pageSizes_.start(*document_))
+    view_->showNoPages(QStringLiteral("这个PDF有 %1 页，超过可以显示的 %2 页，页面不显示。")
+                           .arg(document_->pageCount())
+                           .arg(kLaidOutPageBudget));
   updateControls();
   return true;
 }
@@ -211,11 +226,32 @@ bool PdfViewerWidget::startTextReading() {
   if (filePath_.isEmpty()) return false;
   const bool reading = textReader_.isStarted() && (textReader_.end() == PageTextReader::End::Running ||
                                                    textReader_.end() == PageTextReader::End::Done);
-  if (!reading) {
-    textReader_.start(filePath_, password_);
+  const FileVersion file = FileVersion::Of(filePath_);
+  if (!reading && !readingGaveUpOn(file)) {
+    startReader(file, password_);
     textReader_.confirmPageCount(pageCount());
   }
   return true;
+}
+
+bool PdfViewerWidget::stopTextReading() {
+  if (!textReader_.isStarted() || textReader_.end() != PageTextReader::End::Running) return false;
+  textReader_.stop();
+  return true;
+}
+
+PdfViewerWidget::FileVersion PdfViewerWidget::FileVersion::Of(const QString& absolutePath) {
+  const QFileInfo info(absolutePath);
+  return {absolutePath, info.size(), info.lastModified()};
+}
+
+bool PdfViewerWidget::readingGaveUpOn(const FileVersion& file) const {
+  return readerFile_ == file && GaveUp(textReader_.end());
+}
+
+void PdfViewerWidget::startReader(const FileVersion& file, const QString& password) {
+  readerFile_ = file;
+  textReader_.start(file.path, password);
 }
 
 std::optional<QString> PdfViewerWidget::pageText(int pageIndex) {

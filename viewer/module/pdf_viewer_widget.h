@@ -2,6 +2,7 @@
 // The PDF viewer's widget: a tool bar (open, previous/next page, "N / M",
 // zoom out/in, fit width) over a continuously scrolling page view.
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -43,8 +44,12 @@ class PdfViewerWidget : public QWidget {
   std::optional<QString> pageText(int pageIndex);
   // Reads the current document's page texts apart from the window (opening
   // a document starts it); false while no document is open. After a reading
-  // that was stopped or failed, it starts anew.
+  // that was stopped, it starts anew; one that failed or ran out of a budget
+  // is kept as it ended until another file is opened (it would end the same
+  // way again), also when the same unchanged file is opened again.
   bool startTextReading();
+  // Stops the reading that goes on (the user's Esc); false when none was.
+  bool stopTextReading();
   const PageTextReader& textReader() const { return textReader_; }
   void awaitPageText(int pageIndex) { textReader_.awaitPage(pageIndex); }
 
@@ -81,6 +86,19 @@ class PdfViewerWidget : public QWidget {
   QList<QAction*> documentActions_;  // useful only while a document is open
   QString filePath_;
   QString password_;  // for the page-text reader, which opens the file itself
+  // The file as the reader found it: a reading that gave up on a file is
+  // not begun again while the file is the same.
+  struct FileVersion {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    static FileVersion Of(const QString& absolutePath);
+    bool operator==(const FileVersion&) const = default;
+  };
+  // Whether the reader's last reading was of this file and gave up on it.
+  bool readingGaveUpOn(const FileVersion& file) const;
+  void startReader(const FileVersion& file, const QString& password);
+  FileVersion readerFile_;
   PageTextReader textReader_;
   PageSizePreload pageSizes_;
   QString lastFolder_;
