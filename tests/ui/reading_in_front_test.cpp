@@ -174,7 +174,11 @@ void ReadingInFrontTest::ticksDuringTheReadingLookAtTheNewTranslator() {
   auto* collector = window->findChild<web::ResultCollector*>();
   auto* browser = window->findChild<QWebEngineView*>(QStringLiteral("wb1"));
   QVERIFY(collector && browser);
-  const auto reading = [&window] { return status(*window).startsWith(QStringLiteral("正在读取")); };
+  // The quick pages are in, the slow one is still being read. (The status
+  // line shows the collector's own step during its ticks.)
+  const auto reading = [&window] {
+    return sdk(*window).PageTextIfRead(2).kind == State::Read && sdk(*window).PageTextIfRead(3).kind == State::Pending;
+  };
   bool changed = false;
   int ticksAfterChange = 0;
   QStringList shown;
