@@ -11,6 +11,7 @@
 // process's maximum resident size, so run one mode and size per process.
 
 #include "bilingual/bilingual.h"
+#include "bilingual/translation_pdf.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
   parser.addOption({QStringLiteral("pdf"), QStringLiteral("The document."), QStringLiteral("path")});
   parser.addOption({QStringLiteral("copies"), QStringLiteral("Repeat the document."), QStringLiteral("K"), QStringLiteral("1")});
   parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs; the best is shown."), QStringLiteral("N"), QStringLiteral("3")});
-  parser.addOption({QStringLiteral("mode"), QStringLiteral("export, floor or both."), QStringLiteral("mode"), QStringLiteral("both")});
+  parser.addOption({QStringLiteral("mode"), QStringLiteral("export, floor, both, or halves (the translation pages alone)."), QStringLiteral("mode"), QStringLiteral("both")});
   parser.addOption({QStringLiteral("keep"), QStringLiteral("Copy the last export here."), QStringLiteral("path")});
   parser.process(app);
   const QString pdf = parser.value(QStringLiteral("pdf"));
@@ -220,7 +221,7 @@ int main(int argc, char** argv) {
     return bestCpu;
   };
   double exportCpu = 0, floorCpu = 0;
-  if (mode != QLatin1String("floor")) {
+  if (mode == QLatin1String("export") || mode == QLatin1String("both")) {
     exportCpu = run("export", [&] {
       const QString out = dir.filePath(QStringLiteral("bilingual.pdf"));
       const bilingual::BilingualResult result = bilingual::ExportBilingualPdf({input, {}, pages, out});
@@ -231,6 +232,20 @@ int main(int argc, char** argv) {
       }
       return result.sourcePages;
     });
+  }
+  if (mode == QLatin1String("halves")) {
+    // The right halves alone (QPdfWriter), at US Letter size, to tell their
+    // share of time and memory from qpdf's.
+    run("halves", [&] {
+      QFile file(dir.filePath(QStringLiteral("halves.pdf")));
+      if (!file.open(QIODevice::WriteOnly)) return 0;
+      bilingual::TranslationPdf halves(&file);
+      int n = 0;
+      for (const auto& page : pages) n += halves.addPage(page, QSizeF(612, 792), n + 1) > 0 ? 1 : 0;
+      halves.finish();
+      return n;
+    });
+    return 0;
   }
   if (mode != QLatin1String("export")) {
     floorCpu = run("floor", [&] { return TwoToASheet(input, dir.filePath(QStringLiteral("floor.pdf"))); });
