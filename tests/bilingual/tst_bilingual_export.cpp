@@ -165,6 +165,21 @@ class BilingualExportTest : public QObject {
     QVERIFY2(links[0].startsWith(QStringLiteral("page 0 link to page %1").arg(2 + result.continuationPages)), qPrintable(links[0]));
   }
 
+  // Symbols that neither the Latin face nor Noto CJK has come from the
+  // fallback face and read back as themselves, not as blank boxes.
+  void glyphsMissingFromBothFacesComeFromTheFallback() {
+    QList<QList<Paragraph>> pages = Translated(paragraphs_);
+    const QString symbols = Token(2, 1) + QStringLiteral(" 符号：☃ ⚡ ∮ ⌘ 完");
+    pages[1][1].translation = symbols;
+    const BilingualResult result = ExportBilingualPdf({source_, {}, pages, output_});
+    QVERIFY2(result.ok, qPrintable(result.error));
+    PdfReadBack out(output_);
+    const QString rightText = out.textIn(1, QRectF(612, 0, 612, 792));
+    QVERIFY2(rightText.contains(WithoutSpace(symbols)), qPrintable(rightText));
+    QVERIFY(!FontLines(output_, QStringLiteral("DejaVu")).isEmpty());
+    QCOMPARE(FontsNotEmbedded(output_), QStringList());
+  }
+
   void awkwardSourcesStillExport_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("rotated page") << "rotated";
