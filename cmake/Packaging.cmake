@@ -83,40 +83,23 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvel.invalid/")
-# Debian 12's names for what the programs link and load at run time:
-# QtWebEngineProcess (libqt6webenginecore6-bin), the xcb platform plug-in
-# (in libqt6gui6), the SVG icon engine for the window icon (libqt6svg6), a CJK font for the Chinese interface,
-# Qt's own Chinese texts for its standard dialogs and menus (qt6-translations-l10n),
-# and the page-text reader's engines: Poppler with its CJK data, Tesseract with English and simplified Chinese.
+# The libraries the installed programs link are found by dpkg-shlibdeps in
+# the binaries themselves, with the versions they need: no library name or
+# version written here goes stale with the next Debian release.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What is loaded or run at run time and so not seen in the binaries:
+# QtWebEngineProcess (libqt6webenginecore6-bin), the SVG icon engine for the
+# window icon (libqt6svg6), a CJK font for the Chinese interface, Qt's own
+# Chinese texts for its standard dialogs and menus (qt6-translations-l10n),
+# Poppler's CJK data, and Tesseract's English and simplified Chinese models.
 set(QUORVEL_DEB_DEPENDS
-  "libc6 (>= 2.36)"
-  "libstdc++6 (>= 12)"
-  "libgcc-s1"
-  "libqt6core6 (>= 6.4)"
-  "libqt6gui6 (>= 6.4)"
-  "libqt6widgets6 (>= 6.4)"
-  "libqt6network6 (>= 6.4)"
-  "libqt6printsupport6 (>= 6.4)"
-  "libqt6pdf6 (>= 6.4)"
-  "libqt6pdfwidgets6 (>= 6.4)"
-  "libqt6webenginecore6 (>= 6.4)"
-  "libqt6webenginecore6-bin (>= 6.4)"
-  "libqt6webenginewidgets6 (>= 6.4)"
-  "libqscintilla2-qt6-15"
-  "libqt6svg6 (>= 6.4)"
+  "libqt6webenginecore6-bin"
+  "libqt6svg6"
   "fonts-noto-cjk"
   "qt6-translations-l10n"
-  "libpoppler-cpp0v5 (>= 22.02)"
-  "libpoppler126"
-  "libdeflate0"
   "poppler-data"
-  "libtesseract5"
-  "libgomp1"
   "tesseract-ocr-eng"
   "tesseract-ocr-chi-sim")
-# Libraries that only some builds link (see the folders that add them).
-get_property(quorvel_extra_deb_depends GLOBAL PROPERTY QUORVEL_EXTRA_DEB_DEPENDS)
-list(APPEND QUORVEL_DEB_DEPENDS ${quorvel_extra_deb_depends})
 list(JOIN QUORVEL_DEB_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
 set(CPACK_STRIP_FILES ON)

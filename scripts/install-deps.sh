@@ -6,14 +6,15 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config python3
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev libqt6pdfwidgets6
-  libqscintilla2-qt6-dev libpcre2-dev libgl-dev libqt6svg6 zlib1g-dev libdeflate-dev
+  libqscintilla2-qt6-dev libpcre2-dev libgl-dev libqt6svg6 zlib1g-dev
   fonts-noto-cjk fonts-liberation qt6-translations-l10n
   xvfb xauth imagemagick poppler-utils xdotool librsvg2-bin
   libbenchmark-dev
-  libpoppler-cpp-dev libpoppler-private-dev poppler-data
+  libpoppler-cpp-dev poppler-data
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-chi-sim
   qpdf libqpdf-dev clang libclang-rt-14-dev llvm
   openssl
+  dpkg-dev
   libmimalloc-dev
   # Qt Sql's headers come with qt6-base-dev; the SQLite driver is its own package.
   libqt6sql6-sqlite

@@ -97,7 +97,8 @@ for size in $icon_sizes; do
 done
 
 # --- the installed files use the system's libraries -----------------------
-elves=("$program_dir/quorvel" "$program_dir/tamsel" "$program_dir/FoxitReader_AX_Pro.ocx")
+elves=("$program_dir/quorvel" "$program_dir/tamsel" "$program_dir/FoxitReader_AX_Pro.ocx"
+       "$program_dir/quorvel-pagetext" "$program_dir/quorvel-pagescan" "$program_dir/quorvel-pagedraw")
 for elf in "${elves[@]}"; do
   check "$(basename "$elf") carries no run path" \
     bash -c "! readelf -d '$elf' | grep -Eq 'RPATH|RUNPATH'"

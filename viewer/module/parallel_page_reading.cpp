@@ -1,6 +1,7 @@
 #include "parallel_page_reading.h"
 
 #include <QStringView>
+#include <algorithm>
 
 namespace viewer::module {
 
@@ -18,23 +19,19 @@ bool IsBlankText(QStringView text) {
 ParallelPageReading::ParallelPageReading(std::unique_ptr<PopplerTextDocument> first, const OpenDocument& open, int pages,
                                          int threads, BlankPageReader blankPageReader, WithinBudget withinBudget)
     : pages_(pages),
+      threadCount_(std::max(1, std::min(threads, pages))),
+      open_(open),
       blankPageReader_(std::move(blankPageReader)),
       withinBudget_(std::move(withinBudget)),
       reads_(size_t(pages)),
       ready_(size_t(pages), 0),
-      recognising_(size_t(pages), 0) {
-  // Opening costs little beside reading; a document that will not open again
-  // leaves its pages to the threads that have one.
-  for (int thread = 1; thread < threads && thread < pages; ++thread) {
-    if (auto document = open(*first)) documents_.push_back(std::move(document));
-  }
-  documents_.insert(documents_.begin(), std::move(first));
+      recognising_(size_t(pages), 0),
+      documents_(size_t(threadCount_)) {
+  documents_[0] = std::move(first);
 }
 
 void ParallelPageReading::start() {
-  for (size_t thread = 0; thread < documents_.size(); ++thread)
-    threads_.emplace_back(&ParallelPageReading::read, this, std::move(documents_[thread]), int(thread));
-  documents_.clear();
+  for (int thread = 0; thread < threadCount_; ++thread) threads_.emplace_back(&ParallelPageReading::read, this, thread);
 }
 
 ParallelPageReading::~ParallelPageReading() {
@@ -46,13 +43,23 @@ ParallelPageReading::~ParallelPageReading() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void ParallelPageReading::read(std::unique_ptr<PopplerTextDocument> document, int thread) {
+void ParallelPageReading::read(int thread) {
   if (thread > 0) {
     // Poppler builds process-wide drawing state (colour profiles) on a page's
     // first display, unguarded; two threads doing so at once corrupt the heap.
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return engineReady_ || stopping_; });
+    // Opening waits too: the first page's text is what is waited for.
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return engineReady_ || stopping_; });
+      if (stopping_ || budgetSpent_ || next_ >= pages_) return;
+    }
+    // The first document lives until every thread ended. One that will not
+    // open again leaves its pages to the threads that have one.
+    auto again = open_(*documents_[0]);
+    if (!again) return;
+    documents_[size_t(thread)] = std::move(again);
   }
+  PopplerTextDocument* document = documents_[size_t(thread)].get();
   for (int page = beginPage(); page >= 0; page = beginPage()) {
     PageRead read{document->pageText(page)};
     if (thread == 0) markEngineReady();

@@ -1,7 +1,8 @@
 #pragma once
 // Reads a document's pages on several threads, each with a document of its
-// own, and hands them over in page order. The other threads begin once the
-// first has read a page. A page without text can be given
+// own, and hands them over in page order. The other threads open their
+// documents and begin once the first has read a page, so that nothing but
+// the first page stands between the start and its text. A page without text can be given
 // to a slower reader (recognition of a scanned page); the one waiting is told
 // when that starts, so that it can say so. Once the reading's budget is
 // spent no further page is begun: the pages begun are still handed over.
@@ -28,8 +29,8 @@ struct PageRead {
 
 class ParallelPageReading {
  public:
-  // Opens another document like the first for another thread; nothing if it
-  // cannot.
+  // Opens another document like the first for another thread, on that
+  // thread while the first is read; nothing if it cannot.
   using OpenDocument = std::function<std::unique_ptr<PopplerTextDocument>(const PopplerTextDocument& first)>;
   // Reads a page whose text layer is blank; called on a reading thread, so
   // it must keep its own state per thread (the thread's number is given). It
@@ -60,7 +61,7 @@ class ParallelPageReading {
   void postNotice(const QString& notice);
 
  private:
-  void read(std::unique_ptr<PopplerTextDocument> document, int thread);
+  void read(int thread);
   void store(int page, PageRead read);
   // The next page to begin, or -1 when there is none or the budget is spent.
   int beginPage();
@@ -68,6 +69,8 @@ class ParallelPageReading {
   void markEngineReady();
 
   const int pages_;
+  const int threadCount_;
+  OpenDocument open_;
   BlankPageReader blankPageReader_;
   WithinBudget withinBudget_;
   std::mutex mutex_;
@@ -80,6 +83,8 @@ class ParallelPageReading {
   std::vector<char> ready_;
   std::vector<char> recognising_;
   std::vector<QString> notices_;
+  // One a thread, set by the thread itself (the first's from the start);
+  // kept until every thread ended, as the others are opened from the first.
   std::vector<std::unique_ptr<PopplerTextDocument>> documents_;
   std::vector<std::thread> threads_;
 };
