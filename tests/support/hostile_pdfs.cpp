@@ -92,6 +92,15 @@ bool WriteCompressionBomb(const QString& path, int megabytes) {
   return WriteOnePage(path, Stream(Deflate(megabytes, [&](qint64) { return spaces; })));
 }
 
+bool WriteHugeArrayPage(const QString& path, int megabytes) {
+  const QByteArray zeros = QByteArray("0 ").repeated(1 << 19);
+  return WriteOnePage(path, Stream(Deflate(qint64(megabytes) + 2, [&](qint64 i) {
+                        if (i == 0) return QByteArray("BT /F1 12 Tf 72 700 Td [");
+                        if (i == megabytes + 1) return QByteArray("] TJ ET");
+                        return zeros;
+                      })));
+}
+
 namespace {
 
 QByteArray TextOperations(int operations) {

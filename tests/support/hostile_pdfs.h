@@ -16,6 +16,9 @@ namespace testsupport {
 bool WritePageTreeBomb(const QString& path, int fanOut = 10, int levels = 6);
 // One page whose content stream is `megabytes` MB of spaces once unpacked.
 bool WriteCompressionBomb(const QString& path, int megabytes);
+// One page whose text operation takes an array of `megabytes` MB of "0 ":
+// a reader that keeps the whole array needs eight times that in memory.
+bool WriteHugeArrayPage(const QString& path, int megabytes);
 // One page of `operations` text-showing operations, compressed.
 bool WriteTextOperationsBomb(const QString& path, int operations);
 // `quickPages` pages of one line each, then such a page: slow to read, quick

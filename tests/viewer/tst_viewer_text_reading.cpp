@@ -146,6 +146,9 @@ void TestTextReading::hostileFilesEndInAReason_data() {
   // Unpacks to 1 GB: the text engine unpacks it as a stream, at the cost of
   // seconds in the reader, never of the window's memory.
   QTest::newRow("compression bomb") << "bomb" << "done" << 1;
+  // Unpacks to 1 GB of numbers in one array, some 8 GB once parsed: the
+  // reader's memory budget ends it, not the machine's.
+  QTest::newRow("array past the memory budget") << "array" << "failed" << 0;
 }
 
 void TestTextReading::hostileFilesEndInAReason() {
@@ -153,13 +156,17 @@ void TestTextReading::hostileFilesEndInAReason() {
   QFETCH(QString, end);
   QFETCH(int, pagesRead);
 #ifdef __SANITIZE_ADDRESS__
-  if (kind == u"bomb") QSKIP("the reader has no memory budget under AddressSanitizer");
+  if (kind != u"tree") QSKIP("the reader has no memory budget under AddressSanitizer");
 #endif
   const QString path = work_.filePath(kind + QStringLiteral(".pdf"));
-  QVERIFY(kind == u"tree" ? testsupport::WritePageTreeBomb(path) : testsupport::WriteCompressionBomb(path, 1000));
+  QVERIFY(kind == u"tree"   ? testsupport::WritePageTreeBomb(path)
+          : kind == u"bomb" ? testsupport::WriteCompressionBomb(path, 1000)
+                            : testsupport::WriteHugeArrayPage(path, 1024));
   QVERIFY(sdk_->OpenFile(path));
   QVERIFY(sdk_->StartTextReading());
-  QCOMPARE(waitForEnd(60000), end);
+  // Longer than the window's own wait for a page, so that the reason is the
+  // reading's, not this test's patience on a busy machine.
+  QCOMPARE(waitForEnd(150000), end);
   QCOMPARE(sdk_->PageTextIfRead(pagesRead).kind, State::Ended);
   if (pagesRead > 0) QCOMPARE(sdk_->PageTextIfRead(pagesRead - 1).kind, State::Read);
 }

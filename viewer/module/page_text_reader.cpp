@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 
 #include "background_priority.h"
 #include "own_module_path.h"
@@ -22,7 +23,30 @@ QString PageTextReaderProgram() {
 // counts as unwaited for: pages asked for one after another come closer.
 constexpr int kUnwaitedAfterMs = 50;
 
-PageTextReader::PageTextReader(QObject* parent) : QObject(parent) {
+namespace {
+
+// A record's first line is a word and at most two numbers.
+constexpr qsizetype kMaxRecordLineBytes = 64;
+// A page's text or a message: never more than the reader's memory budget.
+constexpr qint64 kMaxRecordTextBytes = kMemoryBudgetBytes;
+// Messages kept for the user; more say nothing new.
+constexpr qsizetype kMaxNotices = 100;
+
+// A count, index or length: decimal digits only, within an int.
+std::optional<int> Count(const QByteArray& field) {
+  if (field.isEmpty() || field.size() > 10) return std::nullopt;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  const qint64 value = field.toLongLong();
+  return value <= INT_MAX ? std::optional<int>(int(value)) : std::nullopt;
+}
+
+}  // namespace
+
+PageTextReader::PageTextReader(QObject* parent) : PageTextReader(PageTextReaderProgram(), parent) {}
+
+PageTextReader::PageTextReader(QString program, QObject* parent) : QObject(parent), program_(std::move(program)) {
   backgroundSoon_.setSingleShot(true);
   backgroundSoon_.setInterval(kUnwaitedAfterMs);
   connect(&backgroundSoon_, &QTimer::timeout, this, &PageTextReader::readOnInBackground);
@@ -56,6 +80,7 @@ void PageTextReader::start(const QString& path, const QString& password) {
   unreadable_.clear();
   buffer_.clear();
   pageCount_ = -1;
+  confirmedPageCount_ = -1;
   recognisingPage_ = -1;
   awaited_ = -1;
   backgroundSoon_.stop();
@@ -64,12 +89,13 @@ void PageTextReader::start(const QString& path, const QString& password) {
   started_ = true;
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   process_.setStandardErrorFile(QProcess::nullDevice());
-  process_.start(PageTextReaderProgram(), {path});
+  process_.start(program_, {path});
   process_.write(password.toUtf8() + '\n');
   timeBudget_.start(kTimeBudgetMs);
 }
 
 void PageTextReader::confirmPageCount(int viewPageCount) {
+  confirmedPageCount_ = viewPageCount;
   process_.write(QByteArray::number(viewPageCount) + '\n');
   process_.closeWriteChannel();
 }
@@ -141,39 +167,70 @@ void PageTextReader::takeOutput() {
 }
 
 bool PageTextReader::takeRecord() {
+  if (end_ != End::Running) return false;
   const qsizetype lineEnd = buffer_.indexOf('\n');
+  if (lineEnd > kMaxRecordLineBytes || (lineEnd < 0 && buffer_.size() > kMaxRecordLineBytes)) return refuse();
   if (lineEnd < 0) return false;
   const QList<QByteArray> fields = buffer_.left(lineEnd).split(' ');
   const QByteArray kind = fields.value(0);
   const bool withText = ((kind == "PAGE" || kind == "UNREADABLE") && fields.size() == 3) ||
                         (kind == "NOTICE" && fields.size() == 2);
-  if (withText) {
-    const qsizetype bytes = fields.last().toLongLong();
-    if (buffer_.size() < lineEnd + 1 + bytes) return false;
-    const QString text = QString::fromUtf8(buffer_.mid(lineEnd + 1, bytes));
-    buffer_.remove(0, lineEnd + 1 + bytes);
-    if (kind == "NOTICE") {
-      notices_.append(text);
-    } else if (kind == "UNREADABLE") {
-      unreadable_.insert(fields.value(1).toInt(), text);
-    } else {
-      pages_.append(text);
-      recognisingPage_ = -1;
-    }
-    return true;
+  return withText ? takeTextRecord(fields, lineEnd) : takeShortRecord(fields, lineEnd);
+}
+
+bool PageTextReader::takeTextRecord(const QList<QByteArray>& fields, qsizetype lineEnd) {
+  const QByteArray kind = fields.value(0);
+  const std::optional<int> bytes = Count(fields.last());
+  if (!bytes || *bytes > kMaxRecordTextBytes) return refuse();
+  // Pages come in order, after the count, within the page budget.
+  const std::optional<int> page = kind == "NOTICE" ? std::optional<int>(0) : Count(fields.value(1));
+  const int pageLimit = std::min(pageCount_, kPageBudget);
+  if (!page || (kind != "NOTICE" && *page >= pageLimit) || (kind == "PAGE" && *page != pagesRead()))
+    return refuse();
+  if (buffer_.size() - (lineEnd + 1) < *bytes) return false;
+  const QString text = QString::fromUtf8(buffer_.mid(lineEnd + 1, *bytes));
+  buffer_.remove(0, lineEnd + 1 + *bytes);
+  if (kind == "NOTICE") {
+    if (notices_.size() < kMaxNotices) notices_.append(text);
+  } else if (kind == "UNREADABLE") {
+    unreadable_.insert(*page, text);
+  } else {
+    pages_.append(text);
+    recognisingPage_ = -1;
   }
+  return true;
+}
+
+bool PageTextReader::takeShortRecord(const QList<QByteArray>& fields, qsizetype lineEnd) {
+  const QByteArray kind = fields.value(0);
   buffer_.remove(0, lineEnd + 1);
-  if (kind == "PAGES") pageCount_ = fields.value(1).toInt();
-  if (kind == "OCR") recognisingPage_ = fields.value(1).toInt();
-  if (kind == "RECOGNISED") recognised_.insert(fields.value(1).toInt());
   if (kind == "END") {
     const QByteArray reason = fields.value(1);
     finish(reason == "done"    ? End::Done
            : reason == "pages" ? End::PageBudget
            : reason == "time"  ? End::TimeBudget
                                : End::Failed);
+    return false;
   }
+  if (kind != "PAGES" && kind != "OCR" && kind != "RECOGNISED") return true;  // not known here
+  const std::optional<int> number = fields.size() == 2 ? Count(fields.value(1)) : std::nullopt;
+  if (!number) return refuse();
+  if (kind == "PAGES") {
+    // Once, and the view's count: page numbers must be the ones it shows.
+    if (pageCount_ >= 0 || (confirmedPageCount_ >= 0 && *number != confirmedPageCount_)) return refuse();
+    pageCount_ = *number;
+    return true;
+  }
+  if (*number >= std::min(pageCount_, kPageBudget) || *number < pagesRead()) return refuse();
+  if (kind == "OCR") recognisingPage_ = *number;
+  if (kind == "RECOGNISED") recognised_.insert(*number);
   return true;
+}
+
+bool PageTextReader::refuse() {
+  buffer_.clear();
+  finish(End::Failed);
+  return false;
 }
 
 void PageTextReader::finish(End end) {

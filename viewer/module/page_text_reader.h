@@ -22,6 +22,8 @@ class PageTextReader : public QObject {
   enum class End { Running, Done, PageBudget, TimeBudget, Failed, NotStarted };
 
   explicit PageTextReader(QObject* parent = nullptr);
+  // With another reader program, one that speaks page_text_protocol.h.
+  explicit PageTextReader(QString program, QObject* parent = nullptr);
   ~PageTextReader() override;
 
   // Starts reading the file (anew); an earlier reading is stopped. The reader
@@ -64,11 +66,18 @@ class PageTextReader : public QObject {
 
  private:
   void takeOutput();
-  // Parses one complete record at the start of buffer_; false when incomplete.
+  // Parses one complete record at the start of buffer_; false when
+  // incomplete, or when the reading ended. A record whose length, count or
+  // page number is out of place ends the reading as failed: nothing the
+  // reader says is trusted.
   bool takeRecord();
+  bool takeTextRecord(const QList<QByteArray>& fields, qsizetype lineEnd);
+  bool takeShortRecord(const QList<QByteArray>& fields, qsizetype lineEnd);
+  bool refuse();
   void finish(End end);
   void readOnInBackground();
 
+  const QString program_;
   QProcess process_;
   QTimer timeBudget_;
   QTimer backgroundSoon_;
@@ -79,6 +88,7 @@ class PageTextReader : public QObject {
   QSet<int> recognised_;
   QHash<int, QString> unreadable_;
   int pageCount_ = -1;
+  int confirmedPageCount_ = -1;  // the view's, once given
   int recognisingPage_ = -1;
   End end_ = End::NotStarted;
   bool onePageOverBudget_ = false;
