@@ -1,9 +1,10 @@
 // Scanned pages (images without a text layer) read by recognition in the
 // viewer's reader process: their words come back in page order among text
-// pages, the reading says which page it recognises, and missing recognition
-// data is told once while the text pages still come. A page recognition
-// cannot read (too large to draw, its helper killed) is named with the
-// reason, and the pages after it still come.
+// pages, the reading says which page it recognises, one recognition helper
+// reads all of a document's scanned pages, and missing recognition data is
+// told once while the text pages still come. A page recognition cannot read
+// (too large to draw, its helper killed) is named with the reason, and the
+// pages after it still come, scanned ones too.
 
 #include <QDir>
 #include <QSignalSpy>
@@ -71,8 +72,11 @@ class TestScannedPages : public QObject {
   void missingDataToldOnce();
   void tooLargeToDrawIsNamed();
   void killedRecognitionIsNamed();
+  void oneHelperForTheDocument();
 
  private:
+  // The recognition helpers seen (Linux: through /proc) until the page is read.
+  QSet<qint64> helpersUntilRead(int page);
   // Reads every page to its end state, within three minutes.
   QList<State> readStates(int pages);
   QString writeMixedDocument(const QString& name);
@@ -196,9 +200,10 @@ void TestScannedPages::tooLargeToDrawIsNamed() {
   QCOMPARE(states.at(2).unreadable, QString());
 }
 
-// The helper that recognises a page is killed while it works (as the
-// system's memory killer or a user would): the page is named, not passed
-// over as blank, and reading goes on.
+// The helper that recognises the document's scanned pages is killed while it
+// works (as the system's memory killer or a user would): the page it was
+// reading is named, not passed over as blank, and reading goes on; the other
+// scanned page gets a new helper. Either scan may be the one asked for first.
 void TestScannedPages::killedRecognitionIsNamed() {
 #ifndef Q_OS_LINUX
   QSKIP("finds the helper through /proc");
@@ -208,7 +213,8 @@ void TestScannedPages::killedRecognitionIsNamed() {
   const QString path = work_.filePath(QStringLiteral("killed.pdf"));
   QVERIFY(viewer_test::WriteMixedPdf(path, {{{QStringLiteral("A page of text first.")}, {}},
                                             {{}, test_support::MakeScannedPage(paragraphs, look).image},
-                                            {{QStringLiteral("The last page.")}, {}}}));
+                                            {{QStringLiteral("The last page.")}, {}},
+                                            {{}, test_support::MakeScannedPage({kEnglish}, look).image}}));
   QVERIFY(sdk_->OpenFile(path));
   QVERIFY(sdk_->StartTextReading());
   QList<qint64> helpers;
@@ -220,12 +226,63 @@ void TestScannedPages::killedRecognitionIsNamed() {
   }
   QVERIFY2(!helpers.isEmpty(), "the page was read before its helper could be seen");
   for (const qint64 helper : helpers) QCOMPARE(::kill(pid_t(helper), SIGKILL), 0);
-  const QList<State> states = readStates(3);
+  const QList<State> states = readStates(4);
   QCOMPARE(states.at(0).text, QStringLiteral("A page of text first."));
-  QCOMPARE(states.at(1).kind, State::Read);
-  QCOMPARE(states.at(1).text, QString());
-  QCOMPARE(states.at(1).unreadable, QStringLiteral("文字识别程序中途退出"));
   QCOMPARE(states.at(2).text, QStringLiteral("The last page."));
+  const QList<int> scans{1, 3};
+  const auto killedAt = std::find_if(scans.begin(), scans.end(), [&](int page) { return !states.at(page).unreadable.isEmpty(); });
+  QVERIFY2(killedAt != scans.end(), "no page was named");
+  const int killed = *killedAt;
+  const int other = killed == 1 ? 3 : 1;
+  QCOMPARE(states.at(killed).kind, State::Read);
+  QCOMPARE(states.at(killed).text, QString());
+  QCOMPARE(states.at(killed).unreadable, QStringLiteral("文字识别程序中途退出"));
+  QCOMPARE(states.at(other).unreadable, QString());
+  QVERIFY2(states.at(other).text.contains(QStringLiteral("committee")), qPrintable(states.at(other).text));
+#endif
+}
+
+QSet<qint64> TestScannedPages::helpersUntilRead(int page) {
+  QSet<qint64> helpers;
+#ifdef Q_OS_LINUX
+  QDeadlineTimer deadline(180000);
+  while (!deadline.hasExpired() && sdk_->PageTextIfRead(page).kind == State::Pending) {
+    for (const qint64 reader : ChildProcesses(getpid(), "quorvel-pagetex"))
+      for (const qint64 helper : ChildProcesses(reader, "quorvel-pagesca")) helpers.insert(helper);
+    QTest::qWait(5);
+  }
+#else
+  Q_UNUSED(page);
+#endif
+  return helpers;
+}
+
+// Three scanned pages, in both languages: one helper reads them all (its
+// language models loaded once), and each page is read in its language.
+void TestScannedPages::oneHelperForTheDocument() {
+#ifndef Q_OS_LINUX
+  QSKIP("finds the helper through /proc");
+#else
+  test_support::PageLook english;
+  test_support::PageLook chinese;
+  chinese.fontFamily = QStringLiteral("Noto Sans CJK SC");
+  const QString path = work_.filePath(QStringLiteral("three-scans.pdf"));
+  QVERIFY(viewer_test::WriteMixedPdf(path, {{{QStringLiteral("A page of text first.")}, {}},
+                                            {{}, test_support::MakeScannedPage({kEnglish}, english).image},
+                                            {{}, test_support::MakeScannedPage({kChinese}, chinese).image},
+                                            {{}, test_support::MakeScannedPage({kEnglish}, english).image},
+                                            {{QStringLiteral("The last page.")}, {}}}));
+  QVERIFY(sdk_->OpenFile(path));
+  QVERIFY(sdk_->StartTextReading());
+  const QSet<qint64> helpers = helpersUntilRead(4);
+  const QList<State> states = readStates(5);
+  QCOMPARE(helpers.size(), 1);
+  QCOMPARE(states.at(4).text, QStringLiteral("The last page."));
+  for (const int page : {1, 3}) {
+    QVERIFY2(test_support::CharErrorRate(kEnglish, states.at(page).text) < 0.05, qPrintable(states.at(page).text));
+    QVERIFY(states.at(page).recognised);
+  }
+  QVERIFY2(test_support::CharErrorRate(kChinese, states.at(2).text) < 0.15, qPrintable(states.at(2).text));
 #endif
 }
 

@@ -1,21 +1,24 @@
 #pragma once
 // Scanned pages: a page whose text layer is blank but that shows something is
-// recognised by quorvel-pagescan, one process a page, so that the reader
-// itself stays small. Called on the reading threads; missing recognition
-// data is told once, and the document's other pages go on. A page that
-// cannot be recognised (too large to draw, the helper gone or over its time)
-// says why.
+// recognised by quorvel-pagescan, so that the reader itself stays small. One
+// helper serves the whole document: started at the first such page, its
+// language models loaded once, pages asked for one at a time. Called on the
+// reading threads; missing recognition data is told once, and the document's
+// other pages go on. A page that cannot be recognised (too large to draw,
+// the helper gone or over its time) says why; the next page starts a new
+// helper.
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
-#include <mutex>
+#include <memory>
 
 #include "parallel_page_reading.h"
 
 namespace viewer::module {
 
 class PopplerTextDocument;
+class RecognitionHelper;
 
 // How long the helper may take over one page. Under the window's own wait
 // for the next page (kTimeBudgetMs), so that one page never ends the reading.
@@ -25,6 +28,10 @@ class BlankPageRecognition {
  public:
   using Notice = std::function<void(const QString&)>;
   BlankPageRecognition(QString path, QByteArray password, Notice notice);
+  // Ends the helper; a page still being recognised is answered at once.
+  ~BlankPageRecognition();
+  BlankPageRecognition(const BlankPageRecognition&) = delete;
+  BlankPageRecognition& operator=(const BlankPageRecognition&) = delete;
 
   // The page's recognised text (CR LF lines, repaired like any page text);
   // empty for a page that shows nothing, with the reason when recognition
@@ -32,10 +39,7 @@ class BlankPageRecognition {
   PageRead read(PopplerTextDocument& document, int page, const std::function<void()>& recognising);
 
  private:
-  const QString path_;
-  const QByteArray password_;
-  Notice notice_;
-  std::once_flag missingDataTold_;
+  std::unique_ptr<RecognitionHelper> helper_;
 };
 
 }  // namespace viewer::module

@@ -1,11 +1,15 @@
 #pragma once
-// Reads the text of a scanned page with Tesseract, English and simplified
-// Chinese together.
+// Reads the text of a scanned page with Tesseract, in English or simplified
+// Chinese: each language's model is loaded once, and each page is read by
+// the one its text is written in.
 
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "ocr_text.h"
 
@@ -14,6 +18,14 @@ class TessBaseAPI;
 }
 
 namespace viewer::module {
+
+// A page as recognised.
+struct OcrPage {
+  QString text;              // as OcrReader::read gives it
+  QList<QRect> paragraphs;   // each paragraph's box on the image, in pixels, in reading order
+  QString language;          // the model that read it ("eng", "chi_sim"); empty when none did
+  bool cleaned = false;      // the image was noisy and was cleaned first
+};
 
 // One per thread: a Tesseract engine must not be used by two threads at once.
 //
@@ -27,7 +39,7 @@ namespace viewer::module {
 // still get what the loaded language can recognise.
 class OcrReader {
  public:
-  OcrReader();  // loads "chi_sim+eng"
+  OcrReader();  // loads "chi_sim" and "eng"
   ~OcrReader();
   OcrReader(const OcrReader&) = delete;
   OcrReader& operator=(const OcrReader&) = delete;
@@ -46,10 +58,15 @@ class OcrReader {
   // resolution the page was rendered at; it sets the expected text size
   // (0: unknown, Tesseract guesses it from the image).
   QString read(const QImage& page, int dpi = 300);
+  // The same with the paragraphs' boxes and what was decided on the way.
+  OcrPage readPage(const QImage& page, int dpi = 300);
 
  private:
-  std::unique_ptr<tesseract::TessBaseAPI> engine_;
-  QStringList loaded_;
+  struct Engine;
+  // The engine whose language the page is written in.
+  Engine* chooseEngine(const QImage& grey, int dpi);
+
+  std::vector<std::unique_ptr<Engine>> engines_;  // in kLanguages' order, the loaded ones
 };
 
 }  // namespace viewer::module

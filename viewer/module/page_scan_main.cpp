@@ -2,19 +2,23 @@
 // cannot do, kept apart so that the reader starts quickly:
 //   quorvel-pagescan view FILE          every page's text through the view's
 //                                       engine, as the reader's records
-//   quorvel-pagescan recognise FILE N   page N (from 0) rendered at 300 dpi and
-//                                       recognised: a NOTICE when recognition
-//                                       data is missing, then its PAGE record
+//   quorvel-pagescan recognise FILE     the pages asked for on standard input
+//                                       rendered at 300 dpi and recognised, the
+//                                       language models loaded once
+//                                       (page_scan_protocol.h)
 // The password, if any, is the first line of standard input.
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "ocr_reader.h"
 #include "page_text.h"
+#include "page_scan_protocol.h"
 #include "page_text_protocol.h"
 #include "poppler_page_image.h"
 #include "poppler_pages.h"
@@ -41,36 +45,68 @@ int ReadWithViewEngine(const QString& path, const QByteArray& password) {
   return 0;
 }
 
-int Recognise(const QString& path, const QByteArray& password, int page) {
-  const auto document = PopplerPages::open(path, password);
-  if (!document || page < 0 || page >= document->pageCount()) return 1;
-  const QSizeF size = PageSize(*document, page);
+// The paragraphs' boxes in points, one "x y width height" line each.
+QByteArray ParagraphBoxes(const QList<QRect>& boxes, double dpi) {
+  QByteArray lines;
+  const double points = 72 / dpi;
+  for (const QRect& box : boxes)
+    lines += QByteArray::number(box.x() * points, 'f', 1) + ' ' + QByteArray::number(box.y() * points, 'f', 1) + ' ' +
+             QByteArray::number(box.width() * points, 'f', 1) + ' ' +
+             QByteArray::number(box.height() * points, 'f', 1) + '\n';
+  return lines;
+}
+
+void Recognise(const PopplerPages& document, OcrReader& reader, int page) {
+  if (page < 0 || page >= document.pageCount()) {
+    WriteUnreadable(page, QStringLiteral("没有这一页"));
+    return;
+  }
+  const QSizeF size = PageSize(document, page);
   const double dpi = RecognitionDpi(size);
   if (dpi <= 0) {
     WriteUnreadable(page, PageTooLargeReason(size));
-    return 0;
+    return;
   }
-  OcrReader reader;
-  if (!reader.isReady()) WriteNotice(MissingOcrDataMessage(reader.missingPackages()));
   if (!reader.canRead()) {
     WritePage(page, QString());
-    return 0;
+    return;
   }
-  const QImage image = RenderPage(*document, page, dpi);
+  const QImage image = RenderPage(document, page, dpi);
   if (image.isNull()) {
     WriteUnreadable(page, QStringLiteral("无法绘制该页"));
-    return 0;
+    return;
   }
-  WritePage(page, RepairPageText(WithoutPageEnd(reader.read(image, qRound(dpi)))));
-  return 0;
+  const OcrPage read = reader.readPage(image, qRound(dpi));
+  const QByteArray boxes = ParagraphBoxes(read.paragraphs, dpi);
+  WriteRecord(QByteArray(kParagraphsRecord) + ' ' + QByteArray::number(page) + ' ' +
+              QByteArray::number(boxes.size()) + '\n' + boxes);
+  WritePage(page, RepairPageText(WithoutPageEnd(read.text)));
 }
 
-int RecogniseWithinMemory(const QString& path, const QByteArray& password, int page) {
-  try {
-    return Recognise(path, password, page);
-  } catch (const std::bad_alloc&) {
-    WriteUnreadable(page, QStringLiteral("超出内存限度"));
-    return 1;
+// Pages as they are asked for, until standard input ends. Out of memory, the
+// helper ends: the reader starts a new one for the next page.
+int RecognisePages(const QString& path, QFile& input) {
+  const QByteArray password = ReadPassword(input);
+  const auto document = PopplerPages::open(path, password);
+  std::optional<OcrReader> reader;
+  if (document) reader.emplace();
+  if (reader && !reader->isReady()) WriteNotice(MissingOcrDataMessage(reader->missingPackages()));
+  while (true) {
+    const QByteArray line = input.readLine().trimmed();
+    if (line.isEmpty()) return 0;
+    bool isNumber = false;
+    const int page = line.toInt(&isNumber);
+    if (!isNumber) return 2;
+    if (!document) {
+      WriteUnreadable(page, QStringLiteral("无法打开该文件"));
+      continue;
+    }
+    try {
+      Recognise(*document, *reader, page);
+    } catch (const std::bad_alloc&) {
+      WriteUnreadable(page, QStringLiteral("超出内存限度"));
+      return 1;
+    }
   }
 }
 
@@ -82,12 +118,15 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   const QString mode = args.value(1);
-  if (!((mode == u"view" && args.size() == 3) || (mode == u"recognise" && args.size() == 4))) {
-    std::fprintf(stderr, "usage: %s view FILE | recognise FILE PAGE  (password on the first line of stdin)\n",
+  if (!((mode == u"view" || mode == QLatin1String(kRecogniseMode)) && args.size() == 3)) {
+    std::fprintf(stderr,
+                 "usage: %s view FILE | recognise FILE  (password on the first line of stdin; "
+                 "then, to recognise, one page index a line)\n",
                  kPageScanName);
     return 2;
   }
-  const QByteArray password = ReadPassword();
-  if (mode == u"view") return ReadWithViewEngine(args.at(2), password);
-  return RecogniseWithinMemory(args.at(2), password, args.at(3).toInt());
+  if (mode == u"view") return ReadWithViewEngine(args.at(2), ReadPassword());
+  QFile input;
+  if (!input.open(stdin, QIODevice::ReadOnly)) return 1;
+  return RecognisePages(args.at(2), input);
 }
