@@ -19,8 +19,10 @@ namespace {
 // read whole Chinese lines as Latin letters.
 const QStringList kLanguages = {QStringLiteral("chi_sim"), QStringLiteral("eng")};
 
-// Lines read to tell the page's language, the widest first.
-constexpr int kProbeLines = 4;
+// Lines read to tell the page's language, and how much of each: the cost of
+// reading is in the width, and a dozen Han characters tell.
+constexpr int kProbeLines = 2;
+constexpr double kProbeWidthInches = 2;
 
 QString DebianPackage(const QString& language) {
   return QStringLiteral("tesseract-ocr-") + QString(language).replace(u'_', u'-');
@@ -37,9 +39,12 @@ std::unique_ptr<tesseract::TessBaseAPI> LoadEngine(const QString& language) {
   return engine;
 }
 
-void SetPage(tesseract::TessBaseAPI& engine, const QImage& grey, int dpi) {
+// No resolution is given: Tesseract then estimates it from the text's size,
+// as the tesseract command does for an image that does not say. Told 300
+// dpi, it lost 40 % of a noisy page turned 2 degrees (so did the command
+// given --dpi 300), and read the straight pages no better.
+void SetPage(tesseract::TessBaseAPI& engine, const QImage& grey) {
   engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
-  if (dpi > 0) engine.SetSourceResolution(dpi);
 }
 
 bool IsHan(char32_t c) { return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF); }
@@ -110,56 +115,67 @@ QString OcrReader::dataFolder() const {
   return engines_.empty() ? QString() : QString::fromLocal8Bit(engines_.front()->api->GetDatapath());
 }
 
-// A quick look: the English engine finds the page's lines (layout only,
-// which its reading then keeps), and the Chinese one reads the widest few of
-// them alone. Mostly Han characters there: Chinese. Leaves the page set on
-// the engine returned, ready to be read whole.
+// Lines of text crossing a band of the page two inches wide, a quarter in
+// from its left edge, found by which rows hold ink there: narrow enough that
+// a page turned a few degrees still shows gaps between its lines. The middle
+// ones of the page, where body text is.
+QList<QRect> ProbeLines(const QImage& grey, int dpi) {
+  const int resolution = dpi > 0 ? dpi : 300;
+  const int left = grey.width() / 4;
+  const int width = std::min(grey.width() - left, int(kProbeWidthInches * resolution));
+  const int leastHeight = resolution / 15, mostHeight = resolution / 3;  // 5 to 24 pt lines
+  QList<QRect> lines;
+  int top = -1;
+  for (int y = 0; y <= grey.height(); ++y) {
+    int ink = 0;
+    if (y < grey.height()) {
+      const uchar* row = grey.constScanLine(y) + left;
+      for (int x = 0; x < width; ++x) ink += row[x] < 128;
+    }
+    const bool inked = ink >= 3;
+    if (inked && top < 0) top = y;
+    if (!inked && top >= 0) {
+      const int height = y - top;
+      if (height >= leastHeight && height <= mostHeight) lines.append(QRect(left, top, width, height));
+      top = -1;
+    }
+  }
+  const qsizetype first = std::max<qsizetype>(0, (lines.size() - kProbeLines) / 2);
+  return lines.mid(first, kProbeLines);
+}
+
+// A quick look: the Chinese model reads a little of two lines alone. Mostly
+// Han characters there: Chinese. Leaves the page set on the engine returned,
+// ready to be read whole.
 OcrReader::Engine* OcrReader::chooseEngine(const QImage& grey, int dpi) {
   Engine* chinese = nullptr;
   Engine* english = nullptr;
   for (const auto& engine : engines_) (engine->language == u"eng" ? english : chinese) = engine.get();
-  if (!chinese || !english) {
-    Engine* only = chinese ? chinese : english;
-    SetPage(*only->api, grey, dpi);
-    return only;
-  }
-  tesseract::TessBaseAPI& layout = *english->api;
-  SetPage(layout, grey, dpi);
-  layout.SetPageSegMode(tesseract::PSM_AUTO);
-  QList<QRect> lines;
-  if (const std::unique_ptr<tesseract::PageIterator> line{layout.AnalyseLayout()}) {
-    do {
-      int left, top, right, bottom;
-      if (!line->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom)) continue;
-      const QRect box(left, top, right - left, bottom - top);
-      // Lines of text, not rules, images or lone page numbers.
-      if (box.height() >= 8 && box.width() >= 4 * box.height()) lines.append(box);
-    } while (line->Next(tesseract::RIL_TEXTLINE));
-  }
-  if (lines.isEmpty()) return english;
-  std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.width() > b.width(); });
-  tesseract::TessBaseAPI& probe = *chinese->api;
-  SetPage(probe, grey, dpi);
-  probe.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-  int han = 0, latin = 0;
-  for (const QRect& box : lines.mid(0, kProbeLines)) {
-    probe.SetRectangle(box.x(), box.y(), box.width(), box.height());
-    const std::unique_ptr<char[]> utf8(probe.GetUTF8Text());
-    for (const char32_t c : QString::fromUtf8(utf8.get()).toUcs4()) {
-      if (IsHan(c)) ++han;
-      else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++latin;
+  Engine* chosen = chinese ? chinese : english;
+  if (chinese && english) {
+    tesseract::TessBaseAPI& probe = *chinese->api;
+    SetPage(probe, grey);
+    probe.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    int han = 0, latin = 0;
+    for (const QRect& box : ProbeLines(grey, dpi)) {
+      // A little above and below: strokes fainter than the threshold.
+      const QRect padded = box.adjusted(0, -box.height() / 4, 0, box.height() / 4) & grey.rect();
+      probe.SetRectangle(padded.x(), padded.y(), padded.width(), padded.height());
+      const std::unique_ptr<char[]> utf8(probe.GetUTF8Text());
+      for (const char32_t c : QString::fromUtf8(utf8.get()).toUcs4()) {
+        if (IsHan(c)) ++han;
+        else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ++latin;
+      }
     }
-  }
-  // A Han character is about two letters wide: Chinese once a fifth of what
-  // was read is Han, so Chinese prose with English words in it stays Chinese.
-  if (han >= 3 && han * 4 >= latin) {
-    layout.Clear();
+    probe.Clear();
     probe.SetPageSegMode(tesseract::PSM_AUTO);
-    probe.SetRectangle(0, 0, grey.width(), grey.height());
-    return chinese;
+    // A Han character is about two letters wide: Chinese once a fifth of what
+    // was read is Han, so Chinese prose with English words in it stays Chinese.
+    chosen = han >= 3 && han * 4 >= latin ? chinese : english;
   }
-  probe.Clear();
-  return english;
+  SetPage(*chosen->api, grey);
+  chosen->api->SetPageSegMode(tesseract::PSM_AUTO);
+  return chosen;
 }
 
 QString OcrReader::read(const QImage& page, int dpi) { return readPage(page, dpi).text; }

@@ -55,8 +55,8 @@ class OcrReader {
   // The page's text: every line ends in CR LF, paragraphs are separated by one
   // empty line, and spaces between CJK characters are gone. Empty when the
   // page holds no text or no language could be loaded. `dpi` is the
-  // resolution the page was rendered at; it sets the expected text size
-  // (0: unknown, Tesseract guesses it from the image).
+  // resolution the page was rendered at (0: unknown); it places the lines
+  // that tell the page's language. Tesseract estimates the text's size itself.
   QString read(const QImage& page, int dpi = 300);
   // The same with the paragraphs' boxes and what was decided on the way.
   OcrPage readPage(const QImage& page, int dpi = 300);

@@ -11,15 +11,16 @@ namespace viewer::module {
 QImage RenderPage(const PopplerPages& pages, int index, double dpi) {
   const auto page = pages.page(index);
   if (!page) return {};
+  // In grey and without smoothing: a scan drawn at its own resolution comes
+  // out as its pixels were, and half a second sooner than in colour.
   poppler::page_renderer renderer;
-  renderer.set_render_hints(poppler::page_renderer::antialiasing | poppler::page_renderer::text_antialiasing);
-  renderer.set_image_format(poppler::image::format_argb32);
+  renderer.set_image_format(poppler::image::format_gray8);
   const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
   if (!image.is_valid()) return {};
   // A copy: the engine's image goes with this function.
   return QImage(reinterpret_cast<const uchar*>(image.const_data()), image.width(), image.height(),
-                image.bytes_per_row(), QImage::Format_ARGB32)
-      .convertToFormat(QImage::Format_RGB32);
+                image.bytes_per_row(), QImage::Format_Grayscale8)
+      .copy();
 }
 
 QSizeF PageSize(const PopplerPages& pages, int index) {
