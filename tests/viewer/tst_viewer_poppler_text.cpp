@@ -28,6 +28,7 @@ class TestPopplerText : public QObject {
   void latePageBehindAWrongOffsetIsRead();
   void anotherThreadsDocumentReadsTheSame();
   void tableOfContentsLeadersGo();
+  void paragraphsWithTheirPlaces();
 
  private:
   const viewer::module::PopplerTextEngine engine_;
@@ -172,6 +173,39 @@ void TestPopplerText::tableOfContentsLeadersGo() {
   for (const QString& line : reflowed.split(QStringLiteral("\r\n"))) loneDots += text::Trim(line) == u"." ? 1 : 0;
   QCOMPARE(loneDots, 0);
   QCOMPARE(reflowed, QStringLiteral("Table of Contents Preface 1 1.1 The R environment 2 Index 118"));
+}
+
+// Two paragraphs set at known places: a two-line one at the top left and a
+// one-line one lower and further right. Each comes with its box in points
+// from the page's top left and its span of the page's text.
+void TestPopplerText::paragraphsWithTheirPlaces() {
+  const QString path = work_.filePath(QStringLiteral("two paragraphs.pdf"));
+  QVERIFY(testsupport::WriteCompressedContentsPage(
+      path,
+      {"BT /F1 12 Tf 72 700 Td (First paragraph, line one) Tj 0 -14 Td (and its line two) Tj ET\n"
+       "BT /F1 12 Tf 200 500 Td (Second paragraph here) Tj ET\n"},
+      StreamDamage::None));
+  const auto document = PopplerTextDocument::open(path, {});
+  QVERIFY(document);
+  const QString text = document->pageText(0);
+  const viewer::module::PageParagraphs paragraphs = document->pageParagraphs(0, text);
+  QCOMPARE(paragraphs.size(), 2);
+  const auto near = [](double value, double expected) { return qAbs(value - expected) < 3; };
+  // The page is 792 points high: a baseline at 700 lies 92 points from its top.
+  const viewer::module::PageParagraph& first = paragraphs.at(0);
+  QCOMPARE(first.page, 0);
+  QVERIFY2(near(first.box.left(), 72) && first.box.top() > 92 - 14 && first.box.top() < 92 &&
+               first.box.bottom() > 106 && first.box.bottom() < 106 + 5,
+           qPrintable(QStringLiteral("first box %1,%2 %3x%4").arg(first.box.x()).arg(first.box.y())
+                          .arg(first.box.width()).arg(first.box.height())));
+  const QString firstText = text.mid(first.start, first.length);
+  QVERIFY2(firstText.startsWith(u"First paragraph") && firstText.endsWith(u"line two") &&
+               !firstText.contains(u"Second"),
+           qPrintable(firstText));
+  const viewer::module::PageParagraph& second = paragraphs.at(1);
+  QVERIFY2(near(second.box.left(), 200) && second.box.top() > 292 - 14 && second.box.bottom() < 292 + 5,
+           qPrintable(QStringLiteral("second box %1,%2").arg(second.box.x()).arg(second.box.y())));
+  QCOMPARE(text.mid(second.start, second.length), QStringLiteral("Second paragraph here"));
 }
 
 QTEST_MAIN(TestPopplerText)

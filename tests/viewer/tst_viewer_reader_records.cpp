@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <cstdlib>
 
+#include "hostile_pdfs.h"
 #include "page_text_reader.h"
 
 using viewer::module::PageTextReader;
@@ -20,6 +21,7 @@ class TestReaderRecords : public QObject {
   void initTestCase();
   void recordsOutOfPlaceEndTheReading_data();
   void recordsOutOfPlaceEndTheReading();
+  void paragraphsComeWithTheirPages();
 
  private:
   QTemporaryDir work_;
@@ -63,6 +65,14 @@ void TestReaderRecords::recordsOutOfPlaceEndTheReading_data() {
                                            << QStringList{QStringLiteral("a")};
   QTest::newRow("recognition of a page past the count") << QByteArray("PAGES 1\nOCR 7\n") << 1 << End::Failed
                                                         << QStringList();
+  QTest::newRow("paragraphs") << QByteArray("PAGES 1\nPARAGRAPHS 0 19\n72 90.5 100 20 0 3\nPAGE 0 3\nabcEND done\n")
+                              << 1 << End::Done << QStringList{QStringLiteral("abc")};
+  QTest::newRow("paragraph past its text") << QByteArray("PAGES 1\nPARAGRAPHS 0 20\n72 90.5 100 20 0 99\nPAGE 0 3\nabc")
+                                           << 1 << End::Failed << QStringList();
+  QTest::newRow("paragraph of negative width") << QByteArray("PAGES 1\nPARAGRAPHS 0 18\n72 90 -100 20 0 3\n")
+                                               << 1 << End::Failed << QStringList();
+  QTest::newRow("paragraphs of another page") << QByteArray("PAGES 2\nPARAGRAPHS 1 0\n") << 2 << End::Failed
+                                              << QStringList();
   QTest::newRow("first line without end") << QByteArray(100000, 'x') << 1 << End::Failed << QStringList();
 }
 
@@ -83,6 +93,42 @@ void TestReaderRecords::recordsOutOfPlaceEndTheReading() {
   QCOMPARE(reader.end(), end);
   QCOMPARE(reader.pagesRead(), pages.size());
   for (int i = 0; i < pages.size(); ++i) QCOMPARE(reader.page(i), std::optional<QString>(pages.at(i)));
+}
+
+// The real reader on a page of two paragraphs at known places: asked for,
+// each comes with its box and its span of the page's text; not asked for,
+// none come.
+void TestReaderRecords::paragraphsComeWithTheirPages() {
+  const QString path = work_.filePath(QStringLiteral("two paragraphs.pdf"));
+  QVERIFY(testsupport::WriteCompressedContentsPage(
+      path,
+      {"BT /F1 12 Tf 72 700 Td (First paragraph, line one) Tj 0 -14 Td (and its line two) Tj ET\n"
+       "BT /F1 12 Tf 200 500 Td (Second paragraph here) Tj ET\n"},
+      testsupport::StreamDamage::None));
+  for (const bool wanted : {true, false}) {
+    PageTextReader reader(QStringLiteral(QUORVEL_PROGRAM_DIR "/quorvel-pagetext"));
+    reader.setParagraphsWanted(wanted);
+    reader.start(path, QString());
+    reader.confirmPageCount(1);
+    QTRY_VERIFY_WITH_TIMEOUT(reader.end() != End::Running, 60000);
+    QCOMPARE(reader.end(), End::Done);
+    const QString text = reader.page(0).value_or(QString());
+    const viewer::module::PageParagraphs paragraphs = reader.paragraphs(0);
+    if (!wanted) {
+      QVERIFY(paragraphs.isEmpty());
+      continue;
+    }
+    QCOMPARE(paragraphs.size(), 2);
+    QCOMPARE(paragraphs.at(0).page, 0);
+    QVERIFY(qAbs(paragraphs.at(0).box.left() - 72) < 3);
+    QVERIFY(qAbs(paragraphs.at(1).box.left() - 200) < 3);
+    // Baselines 700 and 500 on a page 792 points high.
+    QVERIFY(paragraphs.at(0).box.bottom() > 92 && paragraphs.at(0).box.bottom() < 111);
+    QVERIFY(paragraphs.at(1).box.bottom() > 292 && paragraphs.at(1).box.bottom() < 297);
+    const QString first = text.mid(paragraphs.at(0).start, paragraphs.at(0).length);
+    QVERIFY2(first.startsWith(u"First paragraph") && first.endsWith(u"line two"), qPrintable(first));
+    QCOMPARE(text.mid(paragraphs.at(1).start, paragraphs.at(1).length), QStringLiteral("Second paragraph here"));
+  }
 }
 
 int main(int argc, char** argv) {

@@ -7,10 +7,15 @@
 //   "RECOGNISED <index>\n"    before its PAGE: the page's text was recognised
 //   "UNREADABLE <index> <bytes>\n" <bytes of UTF-8>   before its PAGE: why the
 //                             page could not be recognised
+//   "PARAGRAPHS <index> <bytes>\n" <bytes>   before its PAGE, when asked for:
+//                             a line "x y width height start length\n" for each
+//                             paragraph (its box in points from the page's top
+//                             left; its span of the page's text in UTF-16 units)
 //   "NOTICE <bytes>\n" <bytes of UTF-8>   a message for the user
 //   "END <reason>\n"          reason: "done", "pages" (page budget), "time"
 //                             (the reading's time budget) or "open"
-// Argument: the file. On standard input: the password (an empty line for
+// Arguments: "--paragraphs" to have each page's paragraphs (they cost a
+// second pass over each page), then the file. On standard input: the password (an empty line for
 // none; never on the command line), then the page count the view shows, once
 // the view has opened the file. Pages are read meanwhile; they are written
 // once the counts agree (else the view's engine reads the file).
@@ -18,6 +23,7 @@
 namespace viewer::module {
 
 inline constexpr char kPageTextReaderName[] = "quorvel-pagetext";
+inline constexpr char kParagraphsOption[] = "--paragraphs";
 // Its helper for scanned pages and for files only the view's engine reads.
 inline constexpr char kPageScanName[] = "quorvel-pagescan";
 // Pages read at most from one document: a page tree may claim millions.

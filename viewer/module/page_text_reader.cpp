@@ -78,6 +78,7 @@ void PageTextReader::start(const QString& path, const QString& password) {
   notices_.clear();
   recognised_.clear();
   unreadable_.clear();
+  paragraphs_.clear();
   buffer_.clear();
   pageCount_ = -1;
   confirmedPageCount_ = -1;
@@ -89,7 +90,7 @@ void PageTextReader::start(const QString& path, const QString& password) {
   started_ = true;
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   process_.setStandardErrorFile(QProcess::nullDevice());
-  process_.start(program_, {path});
+  process_.start(program_, paragraphsWanted_ ? QStringList{QLatin1String(kParagraphsOption), path} : QStringList{path});
   process_.write(password.toUtf8() + '\n');
   timeBudget_.start(kTimeBudgetMs);
 }
@@ -173,7 +174,7 @@ bool PageTextReader::takeRecord() {
   if (lineEnd < 0) return false;
   const QList<QByteArray> fields = buffer_.left(lineEnd).split(' ');
   const QByteArray kind = fields.value(0);
-  const bool withText = ((kind == "PAGE" || kind == "UNREADABLE") && fields.size() == 3) ||
+  const bool withText = ((kind == "PAGE" || kind == "UNREADABLE" || kind == "PARAGRAPHS") && fields.size() == 3) ||
                         (kind == "NOTICE" && fields.size() == 2);
   return withText ? takeTextRecord(fields, lineEnd) : takeShortRecord(fields, lineEnd);
 }
@@ -185,11 +186,20 @@ bool PageTextReader::takeTextRecord(const QList<QByteArray>& fields, qsizetype l
   // Pages come in order, after the count, within the page budget.
   const std::optional<int> page = kind == "NOTICE" ? std::optional<int>(0) : Count(fields.value(1));
   const int pageLimit = std::min(pageCount_, kPageBudget);
-  if (!page || (kind != "NOTICE" && *page >= pageLimit) || (kind == "PAGE" && *page != pagesRead()))
+  if (!page || (kind != "NOTICE" && *page >= pageLimit) ||
+      ((kind == "PAGE" || kind == "PARAGRAPHS") && *page != pagesRead()))
     return refuse();
   if (buffer_.size() - (lineEnd + 1) < *bytes) return false;
-  const QString text = QString::fromUtf8(buffer_.mid(lineEnd + 1, *bytes));
+  const QByteArray bytesRead = buffer_.mid(lineEnd + 1, *bytes);
   buffer_.remove(0, lineEnd + 1 + *bytes);
+  if (kind == "PARAGRAPHS") return takeParagraphs(*page, bytesRead);
+  const QString text = QString::fromUtf8(bytesRead);
+  if (kind == "PAGE") {
+    // The paragraphs' spans must lie in the text they came with.
+    for (const PageParagraph& paragraph : paragraphs_.value(*page)) {
+      if (qint64(paragraph.start) + paragraph.length > text.size()) return refuse();
+    }
+  }
   if (kind == "NOTICE") {
     if (notices_.size() < kMaxNotices) notices_.append(text);
   } else if (kind == "UNREADABLE") {
@@ -224,6 +234,29 @@ bool PageTextReader::takeShortRecord(const QList<QByteArray>& fields, qsizetype 
   if (*number >= std::min(pageCount_, kPageBudget) || *number < pagesRead()) return refuse();
   if (kind == "OCR") recognisingPage_ = *number;
   if (kind == "RECOGNISED") recognised_.insert(*number);
+  return true;
+}
+
+bool PageTextReader::takeParagraphs(int page, const QByteArray& lines) {
+  PageParagraphs paragraphs;
+  for (const QByteArray& line : lines.split('\n')) {
+    if (line.isEmpty()) continue;
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() != 6) return refuse();
+    double box[4];
+    for (int i = 0; i < 4; ++i) {
+      bool ok = false;
+      box[i] = fields.at(i).toDouble(&ok);
+      // Points on a page: sizes are not negative, and no page is a million
+      // points wide.
+      if (!ok || !(qAbs(box[i]) <= 1e6) || (i >= 2 && box[i] < 0)) return refuse();
+    }
+    const std::optional<int> start = Count(fields.at(4));
+    const std::optional<int> length = Count(fields.at(5));
+    if (!start || !length) return refuse();
+    paragraphs.append(PageParagraph{page, QRectF(box[0], box[1], box[2], box[3]), *start, *length});
+  }
+  paragraphs_.insert(page, paragraphs);
   return true;
 }
 

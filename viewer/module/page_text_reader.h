@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <optional>
 
+#include "page_paragraph.h"
+
 namespace viewer::module {
 
 class PageTextReader : public QObject {
@@ -32,6 +34,10 @@ class PageTextReader : public QObject {
   // shows.
   void start(const QString& path, const QString& password);
   void confirmPageCount(int viewPageCount);
+  // Whether the readings started from now on hand out each page's
+  // paragraphs too; off by default, as they cost the reader a second pass
+  // over each page.
+  void setParagraphsWanted(bool wanted) { paragraphsWanted_ = wanted; }
   // Kills the process; what was read stays until the next start.
   void stop();
   bool isStarted() const { return started_; }
@@ -51,6 +57,9 @@ class PageTextReader : public QObject {
   // other is asked for, it reads on in the background, so that the window
   // and the translator's page, which come next, are not slowed by it.
   void awaitPage(int index);
+  // The page's paragraphs once the page is read, when they were wanted
+  // (none for a page whose text was recognised from a scan).
+  PageParagraphs paragraphs(int index) const { return paragraphs_.value(index); }
   // The page being recognised as a scanned page, or -1.
   int recognisingPage() const { return recognisingPage_; }
   // Whether the page's text, once read, came from recognising it as a scan.
@@ -74,6 +83,7 @@ class PageTextReader : public QObject {
   bool takeTextRecord(const QList<QByteArray>& fields, qsizetype lineEnd);
   bool takeShortRecord(const QList<QByteArray>& fields, qsizetype lineEnd);
   bool refuse();
+  bool takeParagraphs(int page, const QByteArray& lines);
   void finish(End end);
   void readOnInBackground();
 
@@ -87,6 +97,8 @@ class PageTextReader : public QObject {
   QStringList notices_;
   QSet<int> recognised_;
   QHash<int, QString> unreadable_;
+  QHash<int, PageParagraphs> paragraphs_;
+  bool paragraphsWanted_ = false;
   int pageCount_ = -1;
   int confirmedPageCount_ = -1;  // the view's, once given
   int recognisingPage_ = -1;

@@ -37,7 +37,8 @@ ParallelPageReading::WithinBudget ReadingCpuBudget() {
   return [limit] { return std::clock() < limit; };
 }
 
-void WritePageRead(int page, const PageRead& read) {
+void WritePageRead(int page, const PageRead& read, bool withParagraphs) {
+  if (withParagraphs) WriteParagraphs(page, read.paragraphs);
   if (read.recognised) WriteRecord("RECOGNISED " + QByteArray::number(page) + "\n");
   if (!read.unreadable.isEmpty()) WriteUnreadable(page, read.unreadable);
   WritePage(page, read.text);
@@ -55,7 +56,7 @@ std::optional<int> ViewPageCount(QFile& input) {
 // Pages are read from the start; the records follow once the view's count
 // agrees with Poppler's. Nothing when it does not.
 std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerTextDocument> document, const QString& path,
-                                   const QByteArray& password, QFile& input) {
+                                   const QByteArray& password, bool withParagraphs, QFile& input) {
   const int pages = document->pageCount();
   const int readable = qMin(pages, kPageBudget);
   bool budgetSpent = false;
@@ -71,6 +72,7 @@ std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerTextDocument> document
           return recognition.read(pages, page, recognising);
         },
         ReadingCpuBudget());
+    if (withParagraphs) reading->withParagraphs();
     reading->start();
     const std::optional<int> viewPages = ViewPageCount(input);
     if (!viewPages) return 1;
@@ -83,7 +85,7 @@ std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerTextDocument> document
     for (int page = 0; page < readable && !budgetSpent; ++page) {
       const std::optional<PageRead> read = reading->takePage(page, waiting);
       if (read)
-        WritePageRead(page, *read);
+        WritePageRead(page, *read, withParagraphs);
       else
         budgetSpent = true;
     }
@@ -113,10 +115,13 @@ int ReadWithViewEngine(const QString& path, const QByteArray& password, QFile& i
 int main(int argc, char** argv) {
   LimitMemory();
   QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
+  QStringList args = app.arguments();
+  const bool withParagraphs = args.size() == 3 && args.at(1) == QLatin1String(kParagraphsOption);
+  if (withParagraphs) args.removeAt(1);
   if (args.size() != 2) {
-    std::fprintf(stderr, "usage: %s FILE.pdf  (on stdin: the password line, then the view's page count)\n",
-                 kPageTextReaderName);
+    std::fprintf(stderr,
+                 "usage: %s [%s] FILE.pdf  (on stdin: the password line, then the view's page count)\n",
+                 kPageTextReaderName, kParagraphsOption);
     return 2;
   }
   QFile input;
@@ -125,7 +130,7 @@ int main(int argc, char** argv) {
   const QString path = args.at(1);
   const PopplerTextEngine engine;
   if (auto document = PopplerTextDocument::open(path, password)) {
-    if (const auto code = ReadWithPoppler(std::move(document), path, password, input)) return *code;
+    if (const auto code = ReadWithPoppler(std::move(document), path, password, withParagraphs, input)) return *code;
     input.close();  // the view's count was taken
   }
   return ReadWithViewEngine(path, password, input);

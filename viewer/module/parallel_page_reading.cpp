@@ -71,6 +71,8 @@ void ParallelPageReading::read(int thread) {
         }
         changed_.notify_all();
       });
+    } else if (withParagraphs_) {
+      read.paragraphs = document->pageParagraphs(page, read.text);
     }
     store(page, std::move(read));
   }

@@ -25,6 +25,7 @@ struct PageRead {
   QString text;
   bool recognised = false;  // its text came from recognising the page as a scan
   QString unreadable;       // why recognition could not read it; empty when it could, or was not needed
+  PageParagraphs paragraphs;  // when asked for (withParagraphs), of a text layer's text
 };
 
 class ParallelPageReading {
@@ -50,6 +51,8 @@ class ParallelPageReading {
   // documents, once started.
   ParallelPageReading(std::unique_ptr<PopplerTextDocument> first, const OpenDocument& open, int pages, int threads,
                       BlankPageReader blankPageReader = {}, WithinBudget withinBudget = {});
+  // Each page's paragraphs are found too (a second pass over the page).
+  void withParagraphs() { withParagraphs_ = true; }
   void start();
   // Lets the threads finish the pages they hold and stop.
   ~ParallelPageReading();
@@ -79,6 +82,7 @@ class ParallelPageReading {
   bool stopping_ = false;
   bool budgetSpent_ = false;
   bool engineReady_ = false;
+  bool withParagraphs_ = false;
   std::vector<PageRead> reads_;
   std::vector<char> ready_;
   std::vector<char> recognising_;

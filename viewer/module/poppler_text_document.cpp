@@ -6,7 +6,9 @@
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "mapped_file.h"
 #include "page_text.h"
@@ -28,6 +30,41 @@ std::unique_ptr<poppler::document> LoadDocument(const MappedFile& file, const QB
   return std::unique_ptr<poppler::document>(
       file.bytes() ? poppler::document::load_from_raw_data(file.bytes(), file.size(), secret, secret)
                    : poppler::document::load_from_file(QFile::encodeName(file.path()).toStdString(), secret, secret));
+}
+
+// A word of the page in reading order, its box and where it lies in the
+// page's text (-1 when it is not found there).
+struct PlacedWord {
+  QRectF box;
+  int start = -1;
+  int end = -1;
+};
+
+// A word on a new line of the same block: its middle is not within the last
+// word's height. A new paragraph: the gap above the line is larger than most
+// of a line's height, or the line is above the last (another column).
+bool StartsLine(const QRectF& last, const QRectF& word) {
+  return qAbs(word.center().y() - last.center().y()) > last.height() / 2;
+}
+
+bool StartsParagraph(const QRectF& lastLine, const QRectF& word) {
+  const double gap = word.top() - lastLine.bottom();
+  return gap > 0.6 * std::max(lastLine.height(), word.height()) || word.bottom() < lastLine.top();
+}
+
+PageParagraph Paragraph(int page, const std::vector<PlacedWord>& words, size_t first, size_t last) {
+  PageParagraph paragraph;
+  paragraph.page = page;
+  int start = -1, end = -1;
+  for (size_t i = first; i <= last; ++i) {
+    paragraph.box = paragraph.box.isNull() ? words[i].box : paragraph.box.united(words[i].box);
+    if (words[i].start < 0) continue;
+    if (start < 0) start = words[i].start;
+    end = words[i].end;
+  }
+  paragraph.start = std::max(start, 0);
+  paragraph.length = start < 0 ? 0 : end - start;
+  return paragraph;
 }
 
 }  // namespace
@@ -73,6 +110,42 @@ QString PopplerTextDocument::pageText(int index) {
   const QString text = ToQString(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
   // The engine closes a page with a line break.
   return PreparedPageText(WithoutPageEnd(text));
+}
+
+PageParagraphs PopplerTextDocument::pageParagraphs(int index, const QString& pageText) {
+  const auto page = this->page(index);
+  if (!page) return {};
+  std::vector<PlacedWord> words;
+  int cursor = 0;
+  for (const poppler::text_box& box : page->text_list()) {
+    const poppler::rectf r = box.bbox();
+    PlacedWord word{QRectF(r.x(), r.y(), r.width(), r.height())};
+    // Words come in the text's order; one repaired into other letters (a
+    // ligature) is found by the words around it.
+    const QString text = PreparedPageText(ToQString(box.text()));
+    const int at = text.isEmpty() ? -1 : int(pageText.indexOf(text, cursor));
+    if (at >= 0) {
+      word.start = at;
+      word.end = cursor = at + int(text.size());
+    }
+    words.push_back(word);
+  }
+  PageParagraphs paragraphs;
+  size_t first = 0;
+  QRectF line;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const QRectF& box = words[i].box;
+    if (i > 0 && StartsLine(words[i - 1].box, box)) {
+      if (StartsParagraph(line, box)) {
+        paragraphs.append(Paragraph(index, words, first, i - 1));
+        first = i;
+      }
+      line = QRectF();
+    }
+    line = line.isNull() ? box : line.united(box);
+  }
+  if (!words.empty()) paragraphs.append(Paragraph(index, words, first, words.size() - 1));
+  return paragraphs;
 }
 
 bool PopplerTextDocument::showsSomething(int index) {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <memory>
 
+#include "page_paragraph.h"
+
 namespace poppler {
 class document;
 class page;
@@ -41,6 +43,10 @@ class PopplerTextDocument {
 
   int pageCount() const;
   QString pageText(int index);
+  // The page's paragraphs, found from its words' boxes (a second pass over
+  // the page: asked for only by those who need them), with their spans of
+  // `pageText`, the page's text as pageText gave it.
+  PageParagraphs pageParagraphs(int index, const QString& pageText);
   // Whether the page, drawn small, has anything on it but paper: a page
   // without text may be a scan.
   bool showsSomething(int index);

@@ -54,6 +54,17 @@ void WritePage(int page, const QString& text) {
   WriteRecord("PAGE " + QByteArray::number(page) + ' ' + QByteArray::number(bytes.size()) + '\n' + bytes);
 }
 
+void WriteParagraphs(int page, const PageParagraphs& paragraphs) {
+  QByteArray lines;
+  for (const PageParagraph& p : paragraphs) {
+    const QRectF& box = p.box;
+    lines += QByteArray::number(box.x(), 'f', 2) + ' ' + QByteArray::number(box.y(), 'f', 2) + ' ' +
+             QByteArray::number(box.width(), 'f', 2) + ' ' + QByteArray::number(box.height(), 'f', 2) + ' ' +
+             QByteArray::number(p.start) + ' ' + QByteArray::number(p.length) + '\n';
+  }
+  WriteRecord("PARAGRAPHS " + QByteArray::number(page) + ' ' + QByteArray::number(lines.size()) + '\n' + lines);
+}
+
 void WriteNotice(const QString& notice) {
   const QByteArray bytes = notice.toUtf8();
   WriteRecord("NOTICE " + QByteArray::number(bytes.size()) + '\n' + bytes);

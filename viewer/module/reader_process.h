@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "page_paragraph.h"
+
 class QFile;
 
 namespace viewer::module {
@@ -22,6 +24,7 @@ QByteArray ReadPassword(QFile& input);
 void WriteRecord(const QByteArray& bytes);
 void WritePage(int page, const QString& text);
 void WriteNotice(const QString& notice);
+void WriteParagraphs(int page, const PageParagraphs& paragraphs);
 void WriteUnreadable(int page, const QString& reason);
 // "END pages" when the page budget cut the document, else "END done".
 void WriteEnd(int readable, int pages);
