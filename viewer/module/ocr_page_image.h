@@ -11,12 +11,13 @@ QImage GreyPage(const QImage& page);
 
 // The standard deviation of the page's pixel noise in grey levels, estimated
 // from how much each pixel differs from its neighbours' plane (Immerkær's
-// fast estimate; text edges add a little). A clean 300 dpi scan of print
-// gives 1 to 3; a scanner's grain, 8 and more.
+// fast estimate; text edges add a little). Clean 300 dpi scans of print
+// gave 0.7; one with grey noise added, 3.3 (read at 0.4 % CER cleaned, 5.5 %
+// as it was).
 double NoiseLevel(const QImage& grey);
 
 // Above this the page is cleaned before it is read.
-inline constexpr double kNoisyPageLevel = 5;
+inline constexpr double kNoisyPageLevel = 2;
 
 // An 8-bit grey copy of the page with transparent parts as white paper and
 // each pixel replaced by the median of its 3x3 neighbourhood. The median takes
