@@ -71,8 +71,9 @@ PageParagraph Paragraph(int page, const std::vector<PlacedWord>& words, size_t f
 
 PopplerTextEngine::PopplerTextEngine() { poppler::set_debug_error_function(QuietPoppler, nullptr); }
 
-// Poppler's own default again: its complaints go to standard error.
-PopplerTextEngine::~PopplerTextEngine() { poppler::set_debug_error_function(nullptr, nullptr); }
+// Left quiet: poppler-cpp calls whatever function it was last given, and has
+// no public way to give back its own.
+PopplerTextEngine::~PopplerTextEngine() = default;
 
 std::unique_ptr<PopplerTextDocument> PopplerTextDocument::open(const QString& path, const QByteArray& password) {
   return open(std::make_shared<const MappedFile>(path), password);

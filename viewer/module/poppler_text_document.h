@@ -22,8 +22,9 @@ namespace viewer::module {
 
 class MappedFile;
 
-// Keeps Poppler's complaints about a file off standard error while it lives;
-// the reasons that matter reach the window through the reading's end.
+// Keeps Poppler's complaints about a file off standard error from its
+// construction on; the reasons that matter reach the window through the
+// reading's end.
 class PopplerTextEngine {
  public:
   PopplerTextEngine();
