@@ -2,6 +2,7 @@
 
 #include "text/plain_text_decoder.h"
 #include "text/rtf_reader.h"
+#include "text/utf8_scan.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +26,16 @@ constexpr qint64 kReadPiece = qint64(1) << 20;
 
 }  // namespace
 
-DocumentLoadResult ReadDocumentBytes(const QString& path, QByteArray* out,
-                                     const std::function<void(qint64, qint64)>& progress) {
+namespace {
+
+DocumentLoadResult TooLarge(const QString& path) {
+  return Failure(QStringLiteral(u"文件太大，无法读取：%1 超过了 64 MiB 的上限。").arg(Shown(path)));
+}
+
+DocumentLoadResult Empty(const QString& path) { return Failure(QStringLiteral(u"文件是空的：%1").arg(Shown(path))); }
+
+// The checks before a file is read; *total gets its measured size.
+DocumentLoadResult OpenDocumentFile(const QString& path, QFile& file, qint64* total) {
   const QFileInfo info(path);
   if (!info.exists()) return Failure(QStringLiteral(u"文件不存在：%1").arg(Shown(path)));
   if (info.isDir()) return Failure(QStringLiteral(u"“%1”是一个文件夹，不是文件。").arg(Shown(path)));
@@ -38,17 +47,30 @@ DocumentLoadResult ReadDocumentBytes(const QString& path, QByteArray* out,
                        .arg(Shown(path))
                        .arg(info.size()));
   }
-  QFile file(path);
+  file.setFileName(path);
   if (!file.open(QIODevice::ReadOnly)) {
     return Failure(QStringLiteral(u"无法打开文件“%1”，请检查读取权限。").arg(Shown(path)));
   }
+  *total = info.size();
+  return DocumentLoadResult{true, QString()};
+}
+
+bool Stopped(const ShouldStop& stop) { return stop && stop(); }
+
+}  // namespace
+
+DocumentLoadResult ReadDocumentBytes(const QString& path, QByteArray* out,
+                                     const std::function<void(qint64, qint64)>& progress, const ShouldStop& stop) {
+  QFile file;
+  qint64 total = 0;
+  if (const DocumentLoadResult opened = OpenDocumentFile(path, file, &total); !opened.ok) return opened;
   // Read what was measured and one byte more; only a file that grew since it
   // was measured is read on, and never past one byte over the limit. Asking
   // for the limit at once would reserve 64 MiB for every small file.
-  const qint64 total = info.size();
   QByteArray bytes(total + 1, Qt::Uninitialized);
   qint64 filled = 0;
   while (filled < total + 1) {
+    if (Stopped(stop)) return DocumentLoadResult{};
     const qint64 got = file.read(bytes.data() + filled, std::min(kReadPiece, total + 1 - filled));
     if (got <= 0) break;
     filled += got;
@@ -56,25 +78,91 @@ DocumentLoadResult ReadDocumentBytes(const QString& path, QByteArray* out,
   }
   bytes.truncate(filled);
   if (bytes.size() > total) bytes += file.read(kMaxDocumentBytes + 1 - bytes.size());
-  if (bytes.size() > kMaxDocumentBytes) {
-    return Failure(QStringLiteral(u"文件太大，无法读取：%1 超过了 64 MiB 的上限。").arg(Shown(path)));
-  }
-  if (bytes.isEmpty()) return Failure(QStringLiteral(u"文件是空的：%1").arg(Shown(path)));
+  if (bytes.size() > kMaxDocumentBytes) return TooLarge(path);
+  if (bytes.isEmpty()) return Empty(path);
   *out = std::move(bytes);
   return DocumentLoadResult{true, QString()};
 }
 
+namespace {
+
+// Where a start of `bytes` (UTF-8) ends: after its last line end, else
+// before the sequence that the cut would split.
+qsizetype StartCut(QByteArrayView bytes) {
+  const qsizetype lineEnd = bytes.lastIndexOf('\n');
+  if (lineEnd >= 0) return lineEnd + 1;
+  qsizetype cut = bytes.size();
+  while (cut > 0 && (static_cast<unsigned char>(bytes[cut - 1]) & 0xC0) == 0x80) --cut;
+  return cut > 0 ? cut - 1 : 0;
+}
+
+}  // namespace
+
+DocumentStart ReadDocumentStart(const QString& path, qsizetype startBytes,
+                                const std::function<void(qint64, qint64)>& progress, const ShouldStop& stop) {
+  DocumentStart start;
+  QFile file;
+  qint64 total = 0;
+  start.result = OpenDocumentFile(path, file, &total);
+  if (!start.result.ok) return start;
+  // The pieces go through one buffer: only the start is kept.
+  QByteArray head;
+  QByteArray piece(kReadPiece, Qt::Uninitialized);
+  Utf8Scan scan;
+  qint64 filled = 0;
+  for (;;) {
+    if (Stopped(stop)) return DocumentStart{};
+    const qint64 got = file.read(piece.data(), std::min(kReadPiece, kMaxDocumentBytes + 1 - filled));
+    if (got <= 0) break;
+    const QByteArrayView bytes(piece.constData(), got);
+    if (head.size() < startBytes) head.append(bytes.first(std::min<qint64>(got, startBytes - head.size())));
+    if (filled == 0 && IsRtfDocument(head)) {
+      start.rtf = true;
+      return start;
+    }
+    if (!scan.invalid()) scan.feed(bytes);
+    filled += got;
+    if (progress) progress(std::min(filled, total), total);
+    if (filled > kMaxDocumentBytes) break;
+  }
+  if (filled > kMaxDocumentBytes) start.result = TooLarge(path);
+  else if (filled == 0) start.result = Empty(path);
+  if (!start.result.ok) return start;
+  const QByteArrayView mark("\xEF\xBB\xBF", 3);
+  const bool marked = head.startsWith(mark);
+  // Other marks are UTF-16 or UTF-32, found only by decoding everything.
+  const bool otherMark = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") ||
+                         head.startsWith(QByteArrayView("\x00\x00\xFE\xFF", 4));
+  start.found = !otherMark && scan.valid() && (marked || !scan.hasNul());
+  if (!start.found) return start;
+  start.whole = filled <= startBytes;
+  if (!start.whole) head.truncate(std::max(StartCut(head), marked ? mark.size() : qsizetype(0)));
+  QString paragraphs;
+  if (!DecodeDocumentText(path, head, &paragraphs).ok) {
+    start.found = false;
+    return start;
+  }
+  start.text = ParagraphsPlainText(paragraphs);
+  return start;
+}
+
 bool IsRtfDocument(const QByteArray& bytes) { return LooksLikeRtf(bytes); }
 
-DocumentLoadResult LoadRtfBytes(const QString& path, const QByteArray& bytes, QTextDocument& into) {
-  const RtfContent content = ReadRtf(bytes);
-  if (content.error == RtfError::TooDeep) {
+DocumentLoadResult ReadRtfBytes(const QString& path, const QByteArray& bytes, RtfContent* content) {
+  *content = ReadRtf(bytes);
+  if (content->error == RtfError::TooDeep) {
     return Failure(QStringLiteral(u"RTF 文件的分组嵌套超过 %1 层，无法读取：%2")
                        .arg(kRtfMaxGroupDepth)
                        .arg(Shown(path)));
   }
-  WriteRtfContent(content, into);
   return DocumentLoadResult{true, QString()};
+}
+
+DocumentLoadResult LoadRtfBytes(const QString& path, const QByteArray& bytes, QTextDocument& into) {
+  RtfContent content;
+  const DocumentLoadResult read = ReadRtfBytes(path, bytes, &content);
+  if (read.ok) WriteRtfContent(content, into);
+  return read;
 }
 
 namespace {
@@ -97,8 +185,9 @@ QString WithLinesGrouped(QString text) {
 
 }  // namespace
 
-DocumentLoadResult DecodeDocumentText(const QString& path, const QByteArray& bytes, QString* paragraphs) {
-  DecodedPlainText decoded = DecodePlainText(bytes);
+DocumentLoadResult DecodeDocumentText(const QString& path, const QByteArray& bytes, QString* paragraphs,
+                                      const ShouldStop& stop) {
+  DecodedPlainText decoded = DecodePlainText(bytes, stop);
   switch (decoded.error) {
     case PlainTextError::Binary:
       return Failure(
@@ -107,6 +196,8 @@ DocumentLoadResult DecodeDocumentText(const QString& path, const QByteArray& byt
       return Failure(QStringLiteral(u"无法识别文件的文字编码（不是有效的 UTF-8、UTF-16、UTF-32 或 "
                                     u"GB18030 文本）：%1")
                          .arg(Shown(path)));
+    case PlainTextError::Stopped:
+      return DocumentLoadResult{};
     case PlainTextError::None:
       break;
   }
@@ -164,17 +255,36 @@ bool ContinuesParagraph(const QTextBlock& block) {
   return block.blockFormat().boolProperty(kContinuationProperty);
 }
 
-void SetDocumentParagraphs(QTextDocument& into, const QString& paragraphs) {
+namespace {
+
+// Characters put into a document, or turned into CR LF text, between two
+// looks at whether to stop.
+constexpr qsizetype kStepCharacters = qsizetype(1) << 22;
+
+}  // namespace
+
+void SetDocumentParagraphs(QTextDocument& into, const QString& paragraphs, const ShouldStop& stop) {
   const QString grouped = WithLinesGrouped(paragraphs);
-  if (!HasLongBlock(grouped, kPlainBlockCharacters)) {
-    into.setPlainText(grouped);
-    return;
-  }
+  // As setPlainText does it, but in steps that can be stopped.
+  const bool undo = into.isUndoRedoEnabled();
+  into.setUndoRedoEnabled(false);
   into.clear();
   QTextCursor cursor(&into);
   cursor.beginEditBlock();
+  const bool longBlocks = HasLongBlock(grouped, kPlainBlockCharacters);
   qsizetype from = 0;
-  for (;;) {
+  while (from < grouped.size() && !Stopped(stop)) {
+    if (!longBlocks) {
+      // Up to a paragraph end, so that each step starts a paragraph.
+      qsizetype end = std::min(grouped.size(), from + kStepCharacters);
+      if (end < grouped.size()) {
+        const qsizetype lineEnd = grouped.lastIndexOf(u'\n', end - 1);
+        if (lineEnd >= from) end = lineEnd + 1;
+      }
+      cursor.insertText(QStringView(grouped).sliced(from, end - from).toString());
+      from = end;
+      continue;
+    }
     const qsizetype end = grouped.indexOf(u'\n', from);
     qsizetype used = 0;
     InsertWithContinuations(cursor, QStringView(grouped).sliced(from, (end < 0 ? grouped.size() : end) - from),
@@ -184,9 +294,10 @@ void SetDocumentParagraphs(QTextDocument& into, const QString& paragraphs) {
     from = end + 1;
   }
   cursor.endEditBlock();
+  into.setUndoRedoEnabled(undo);
 }
 
-QString ParagraphsPlainText(const QString& paragraphs) {
+QString ParagraphsPlainText(const QString& paragraphs, const ShouldStop& stop) {
   // What the document makes of the text: these characters end a paragraph
   // (the last two mark frames) and a line separator reads back as a line end.
   QString result;
@@ -199,6 +310,7 @@ QString ParagraphsPlainText(const QString& paragraphs) {
       result.append(u"\r\n");
       from = i + 1;
     }
+    if (i % kStepCharacters == 0 && Stopped(stop)) return QString();
   }
   result.append(QStringView(paragraphs).sliced(from));
   return result;

@@ -1,6 +1,7 @@
 #include "text/plain_text_decoder.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace text {
 
@@ -46,6 +47,38 @@ bool TryDecode(QStringDecoder decoder, QByteArrayView bytes, QString* out) {
   return true;
 }
 
+// UTF-8 bytes decoded between two looks at `stop`.
+constexpr qsizetype kUtf8Piece = qsizetype(4) << 20;
+
+enum class Outcome { Decoded, Failed, Stopped };
+
+// As TryDecode for UTF-8, in pieces that end after a line feed (never inside
+// a sequence); a mark at a piece's start is text, as after the file's start.
+Outcome TryDecodeUtf8(QByteArrayView bytes, const std::function<bool()>& stop, QString* out) {
+  QString text(bytes.size(), Qt::Uninitialized);  // a byte gives at most one UTF-16 unit
+  QChar* const begin = text.data();
+  QChar* end = begin;
+  qsizetype from = 0;
+  while (from < bytes.size()) {
+    if (stop && stop()) return Outcome::Stopped;
+    qsizetype to = std::min(bytes.size(), from + kUtf8Piece);
+    if (to < bytes.size()) {
+      const qsizetype lineEnd = bytes.sliced(from, to - from).lastIndexOf('\n');
+      if (lineEnd >= 0) to = from + lineEnd + 1;
+      else if (const qsizetype next = bytes.indexOf('\n', to); next >= 0) to = next + 1;
+      else to = bytes.size();
+    }
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    end = decoder.appendToBuffer(end, bytes.sliced(from, to - from));
+    if (decoder.hasError()) return Outcome::Failed;
+    from = to;
+  }
+  text.truncate(end - begin);
+  *out = std::move(text);
+  return Outcome::Decoded;
+}
+
 DecodedPlainText Decoded(QString text, const char* encoding) {
   return DecodedPlainText{PlainTextError::None, std::move(text), encoding};
 }
@@ -56,11 +89,18 @@ DecodedPlainText Failed(PlainTextError error) {
 
 }  // namespace
 
-DecodedPlainText DecodePlainText(const QByteArray& bytes) {
+DecodedPlainText DecodePlainText(const QByteArray& bytes, const std::function<bool()>& stop) {
   for (const ByteOrderMark& mark : kMarks) {
     if (!bytes.startsWith(mark.bytes)) continue;
     QString text;
     const QByteArrayView body = QByteArrayView(bytes).sliced(mark.bytes.size());
+    if (mark.encoding == QStringConverter::Utf8) {
+      switch (TryDecodeUtf8(body, stop, &text)) {
+        case Outcome::Decoded: return Decoded(std::move(text), mark.name);
+        case Outcome::Failed: return Failed(PlainTextError::Undecodable);
+        case Outcome::Stopped: return Failed(PlainTextError::Stopped);
+      }
+    }
     // Qt's UTF-16 and UTF-32 decoders turn a cut-off last unit into U+FFFD
     // without reporting it. The mark is already gone, so a second one that
     // follows it is text (U+FEFF) and must not be skipped as a mark too.
@@ -79,9 +119,10 @@ DecodedPlainText DecodePlainText(const QByteArray& bytes) {
   if (bytes.contains('\0')) return Failed(PlainTextError::Binary);
 
   QString text;
-  if (TryDecode(QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless),
-                bytes, &text)) {
-    return Decoded(std::move(text), "UTF-8");
+  switch (TryDecodeUtf8(bytes, stop, &text)) {
+    case Outcome::Decoded: return Decoded(std::move(text), "UTF-8");
+    case Outcome::Stopped: return Failed(PlainTextError::Stopped);
+    case Outcome::Failed: break;
   }
   if (TryDecode(QStringDecoder("GB18030", QStringConverter::Flag::Stateless), bytes, &text)) {
     return Decoded(std::move(text), "GB18030");

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace text {
 
@@ -11,6 +12,7 @@ enum class PlainTextError {
   None,
   Binary,       // NUL bytes in a file that is not UTF-16 or UTF-32
   Undecodable,  // neither the marked encoding nor UTF-8 nor GB18030 fits
+  Stopped,      // `stop` said so before the end
 };
 
 struct DecodedPlainText {
@@ -19,6 +21,7 @@ struct DecodedPlainText {
   const char* encoding = "";  // the encoding used, for messages and tests
 };
 
-DecodedPlainText DecodePlainText(const QByteArray& bytes);
+// UTF-8 is decoded in pieces, with a look at `stop` before each.
+DecodedPlainText DecodePlainText(const QByteArray& bytes, const std::function<bool()>& stop = {});
 
 }  // namespace text

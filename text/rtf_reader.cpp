@@ -529,61 +529,6 @@ bool LooksLikeRtf(QByteArrayView bytes) { return bytes.startsWith("{\\rtf"); }
 
 RtfContent ReadRtf(QByteArrayView data) { return RtfParser(data).Run(); }
 
-namespace {
-
-// Every font size costs the text layout a font of its own, and many sizes
-// cost it more than linearly: a document with thousands of sizes froze the
-// pane for minutes. Real documents use a handful; past this many, a new size
-// becomes the nearest one already in use.
-constexpr size_t kMaxFontSizes = 64;
-
-class FontSizes {
- public:
-  int take(int halfPoints) {
-    const auto at = used_.lower_bound(halfPoints);
-    if (at != used_.end() && *at == halfPoints) return halfPoints;
-    if (used_.size() < kMaxFontSizes) return *used_.insert(halfPoints).first;
-    if (at == used_.end()) return *std::prev(at);
-    if (at == used_.begin()) return *at;
-    const int above = *at;
-    const int below = *std::prev(at);
-    return halfPoints - below <= above - halfPoints ? below : above;
-  }
-
- private:
-  std::set<int> used_;
-};
-
-}  // namespace
-
-void WriteRtfContent(const RtfContent& content, QTextDocument& into) {
-  into.clear();
-  QTextCursor cursor(&into);
-  cursor.beginEditBlock();
-  // Documents use a handful of formats over and over; a hostile one uses
-  // tens of thousands, so they are looked up, not searched.
-  using FormatKey = std::tuple<bool, bool, bool, int, bool, QRgb>;
-  std::map<FormatKey, QTextCharFormat> formats;
-  const auto formatFor = [&formats](const RtfRunFormat& format) -> const QTextCharFormat& {
-    const FormatKey key{format.bold, format.italic, format.underline, format.halfPoints, format.color.isValid(),
-                        format.color.isValid() ? format.color.rgba() : 0};
-    auto known = formats.find(key);
-    if (known == formats.end()) known = formats.emplace(key, ToCharFormat(format)).first;
-    return known->second;
-  };
-  FontSizes sizes;
-  bool first = true;
-  for (const RtfParagraph& paragraph : content.paragraphs) {
-    if (!first) InsertParagraph(cursor);
-    first = false;
-    qsizetype used = 0;
-    for (const RtfRun& run : paragraph.runs) {
-      RtfRunFormat format = run.format;
-      format.halfPoints = sizes.take(format.halfPoints);
-      InsertWithContinuations(cursor, run.text, formatFor(format), kRichBlockCharacters, &used);
-    }
-  }
-  cursor.endEditBlock();
-}
+QTextCharFormat RtfCharFormat(const RtfRunFormat& format) { return ToCharFormat(format); }
 
 }  // namespace text

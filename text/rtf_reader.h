@@ -10,7 +10,10 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <memory>
 
+class QTextCharFormat;
+class QTextCursor;
 class QTextDocument;
 
 namespace text {
@@ -54,5 +57,40 @@ RtfContent ReadRtf(QByteArrayView data);
 
 // Replaces the document's content with the paragraphs and runs.
 void WriteRtfContent(const RtfContent& content, QTextDocument& into);
+
+// The format a run is shown in.
+QTextCharFormat RtfCharFormat(const RtfRunFormat& format);
+
+// Writes the paragraphs and runs at a cursor a slice at a time, for a
+// document shown while it fills: the text layout then lays each slice out as
+// it comes instead of the whole document at once.
+class RtfWriter {
+ public:
+  explicit RtfWriter(RtfContent content);
+  ~RtfWriter();
+  RtfWriter(const RtfWriter&) = delete;
+  RtfWriter& operator=(const RtfWriter&) = delete;
+  // Appends about `characters` characters (at most `runs` runs) at the
+  // cursor; false once everything is written.
+  bool writeSome(QTextCursor& cursor, qsizetype characters, qsizetype runs);
+  // Characters and blocks the whole content makes, roughly.
+  qsizetype characters() const { return characters_; }
+  qsizetype paragraphs() const { return content_.paragraphs.size(); }
+
+ private:
+  struct Formats;
+  RtfContent content_;
+  std::unique_ptr<Formats> formats_;
+  qsizetype characters_ = 0;
+  qsizetype paragraph_ = 0;
+  qsizetype run_ = 0;
+  qsizetype offset_ = 0;  // into the run's text
+  qsizetype used_ = 0;    // of the current block
+  bool begun_ = false;    // the current paragraph's block is there
+};
+
+// What DocumentPlainText gives for a document the content was written into,
+// made from the content alone.
+QString RtfPlainText(const RtfContent& content);
 
 }  // namespace text

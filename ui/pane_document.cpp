@@ -9,11 +9,13 @@
 #include "ui/document_loading.h"
 #include "ui/pane_filling.h"
 #include "ui/pane_views.h"
+#include "text/rtf_reader.h"
 
 namespace ui {
 
 bool LoadIntoPane(PaneViews& pane, DocumentLoading& loading, const QString& path, QString* plainText,
-                  QString* error, const std::function<void(const QTextDocument*)>& shown) {
+                  DocumentLoading::Rest* rest, QString* error,
+                  const std::function<void(const QTextDocument*)>& shown) {
   const QPointer<PaneViews> guard = &pane;
   // Set once the pane shows the placeholder, before the document can come.
   const auto placeholder = std::make_shared<const QTextDocument*>(nullptr);
@@ -25,18 +27,17 @@ bool LoadIntoPane(PaneViews& pane, DocumentLoading& loading, const QString& path
       });
   if (!result.ok) return false;
   if (plainText) *plainText = std::move(result.plainText);
+  if (rest) *rest = std::move(result.rest);
   if (result.plain) {
     // The text goes on at once; the view shows its document when it is made.
     *placeholder = pane.showPlainPlaceholder();
     if (shown) shown(*placeholder);
     return true;
   }
-  // Taken over whole: copying a large formatted document into the pane's
-  // own would hold the window up for seconds.
+  // A slice at a time, each laid out as it comes: a large document handed
+  // over whole held the window for up to a second per layout step.
   QTextEdit& rich = *pane.rich();
-  result.document->setParent(&rich);
-  ReplacePaneDocument(rich, result.document.release());
-  rich.moveCursor(QTextCursor::Start);
+  FillPaneWithRtf(rich, *result.rtf, [&loading] { loading.yieldOnce(); });
   pane.showRich();
   if (shown) shown(rich.document());
   return true;

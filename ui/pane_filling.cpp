@@ -10,9 +10,15 @@
 #include <algorithm>
 #include <optional>
 
+#include "text/document_reader.h"
+#include "text/rtf_reader.h"
+
 namespace ui {
 
 namespace {
+
+// Appends the next slice at the cursor; false once all is written.
+using WriteSlice = std::function<bool(QTextCursor&)>;
 
 // The next slice of text to append, each paragraph but the document's first
 // led by '\n' (a new paragraph when inserted); nothing once all is given.
@@ -56,7 +62,7 @@ int WrapWidth(const QTextEdit& pane) {
   return std::max(100, pane.contentsRect().width() - barWidth);
 }
 
-void Fill(QTextEdit& pane, const QFont& font, qsizetype lines, qsizetype characters, const NextSlice& nextSlice,
+void Fill(QTextEdit& pane, const QFont& font, qsizetype lines, qsizetype characters, const WriteSlice& writeSlice,
           const std::function<void()>& betweenSlices) {
   auto* created = new QTextDocument(&pane);
   const QPointer<QTextDocument> document = created;
@@ -77,11 +83,9 @@ void Fill(QTextEdit& pane, const QFont& font, qsizetype lines, qsizetype charact
   const auto restoreReadOnly = qScopeGuard([&pane, wasReadOnly = pane.isReadOnly()] { pane.setReadOnly(wasReadOnly); });
   pane.setReadOnly(true);
   QTextCursor end(created);
-  for (std::optional<QString> slice = nextSlice(); slice;) {
+  for (;;) {
     end.movePosition(QTextCursor::End);
-    end.insertText(*slice);
-    slice = nextSlice();
-    if (!slice) break;
+    if (!writeSlice(end)) break;
     betweenSlices();
     // Another document took the pane meanwhile: this one is gone or unseen.
     if (!document || pane.document() != document) return;
@@ -105,8 +109,23 @@ void FillPaneWithText(QTextEdit& pane, const QString& text, const std::function<
   // The document keeps paragraphs, not line-end characters.
   QString paragraphs = text;
   paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  Fill(pane, pane.document()->defaultFont(), paragraphs.count(u'\n') + 1, paragraphs.size(), SlicesOf(paragraphs),
-       betweenSlices);
+  // Looking one slice ahead tells whether the one written was the last.
+  NextSlice slices = SlicesOf(paragraphs);
+  std::optional<QString> next = slices();
+  const WriteSlice write = [&slices, &next](QTextCursor& end) {
+    if (next) end.insertText(*next);
+    next = slices();
+    return next.has_value();
+  };
+  Fill(pane, pane.document()->defaultFont(), paragraphs.count(u'\n') + 1, paragraphs.size(), write, betweenSlices);
+}
+
+void FillPaneWithRtf(QTextEdit& pane, text::RtfWriter& writer, const std::function<void()>& betweenSlices) {
+  const QFont font = pane.document()->defaultFont();
+  const qsizetype blocks = writer.paragraphs() + writer.characters() / text::kRichBlockCharacters;
+  Fill(pane, font, blocks, writer.characters(), [&writer](QTextCursor& end) {
+    return writer.writeSome(end, kPaneSliceCharacters, kPaneSliceRuns);
+  }, betweenSlices);
 }
 
 }  // namespace ui

@@ -7,11 +7,17 @@
 class QTextDocument;
 class QTextEdit;
 
+namespace text {
+class RtfWriter;
+}
+
 namespace ui {
 
 // Lines (or characters) put into the pane per turn of the event loop.
 inline constexpr int kPaneSliceLines = 4096;
 inline constexpr int kPaneSliceCharacters = 64 * 1024;
+// Formatted runs per turn: each costs more than a plain line.
+inline constexpr int kPaneSliceRuns = 2048;
 // A pane document estimated taller than this keeps a fixed wrap width.
 inline constexpr double kTallPanePixels = 4'000'000;
 
@@ -27,5 +33,7 @@ void ReplacePaneDocument(QTextEdit& pane, QTextDocument* document);
 // arrives. A document too tall to be laid out again in steps keeps the wrap
 // width the pane had when it was filled.
 void FillPaneWithText(QTextEdit& pane, const QString& text, const std::function<void()>& betweenSlices);
+// The same for an RTF document's paragraphs and runs.
+void FillPaneWithRtf(QTextEdit& pane, text::RtfWriter& writer, const std::function<void()>& betweenSlices);
 
 }  // namespace ui

@@ -134,19 +134,34 @@ bool Tfrmmain::loadResultLines(const QString& path, QString* error) {
   // The document's text, read as the pane reads it, line by line.
   const DocumentLoading::Loaded loaded = documentLoading_->load(path, redt1->font(), error);
   if (!loaded.ok) return false;
-  syndtr1->setText(loaded.plainText);
+  syndtr1->setText(loaded.rest ? documentLoading_->wholeText(loaded.rest) : loaded.plainText);
   return true;
 }
 
 void Tfrmmain::appendResult(const QString& text) { syndtr1->appendText(text); }
 
-QString Tfrmmain::paneText() const {
+bool Tfrmmain::paneTextCached() const {
   // The text of a document just loaded was made with it, off this thread;
   // any edit since makes it anew.
   const QTextDocument* document = pane_->document();
-  if (paneTextCache_.document == document && paneTextCache_.revision == document->revision())
+  return paneTextCache_.document == document && paneTextCache_.revision == document->revision();
+}
+
+QString Tfrmmain::paneText() const {
+  if (!paneTextCached()) return text::DocumentPlainText(*pane_->document());
+  if (paneTextCache_.rest) {
+    paneTextCache_.text = documentLoading_->wholeText(paneTextCache_.rest);
+    paneTextCache_.rest.reset();
+  }
+  return paneTextCache_.text;
+}
+
+QString Tfrmmain::paneTextStart(qsizetype codePoints) const {
+  // A start that decides what is sent serves while the rest is decoded.
+  if (paneTextCached() && paneTextCache_.rest && text::CodePointCount(paneTextCache_.text) >= codePoints &&
+      !text::IsBlank(paneTextCache_.text))
     return paneTextCache_.text;
-  return text::DocumentPlainText(*document);
+  return paneText();
 }
 
 bool Tfrmmain::loadPane(const QString& path, QString* error) {
@@ -157,8 +172,10 @@ bool Tfrmmain::loadPane(const QString& path, QString* error) {
     paneTextCache_.document = document;
     paneTextCache_.revision = document->revision();
   };
-  if (!LoadIntoPane(*pane_, *documentLoading_, path, &text, error, shown)) return false;
+  DocumentLoading::Rest rest;
+  if (!LoadIntoPane(*pane_, *documentLoading_, path, &text, &rest, error, shown)) return false;
   paneTextCache_.text = std::move(text);
+  paneTextCache_.rest = std::move(rest);
   shown(pane_->document());
   return true;
 }
@@ -201,13 +218,14 @@ void Tfrmmain::N7Click() { pane_->selectAll(); }
 void Tfrmmain::N20Click() { pane_->clear(); }
 
 void Tfrmmain::N16Click() {
-  const QString current = paneText();
-  if (text::IsBlank(current)) return;
   try {
+    // A TXT's text may still be on its way from the worker.
+    const QString current = paneText();
+    if (text::IsBlank(current)) return;
     const QString reflowed = text::ReflowText(current);
     if (pane_->showsPlain()) {
       pane_->showPlain(documentLoading_->plainDocument(reflowed, pane_->plain()->font()).release());
-      paneTextCache_ = {pane_->document(), pane_->document()->revision(), reflowed};
+      paneTextCache_ = {pane_->document(), pane_->document()->revision(), reflowed, nullptr};
     } else {
       FillPaneWithText(*redt1, reflowed, [this] { documentLoading_->yieldOnce(); });
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ui/document_loading.h"
 #include "web/translation_host.h"
 
 class QAction;
@@ -34,7 +35,6 @@ namespace ui {
 class DropOverlay;
 class PaneViews;
 class PdfTextReading;
-class DocumentLoading;
 class ResultEditor;
 class WorkStatus;
 
@@ -53,6 +53,7 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   bool loadResultLines(const QString& path, QString* error) override;
   void appendResult(const QString& text) override;
   QString paneText() const override;
+  QString paneTextStart(qsizetype codePoints) const override;
   bool loadPane(const QString& path, QString* error) override;
   void showDocumentTab(int index) override;
   void showNotice(const QString& message) override;
@@ -147,12 +148,16 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   web::Translation* translation = nullptr;
   PdfTextReading* pdfReading_ = nullptr;
   DocumentLoading* documentLoading_ = nullptr;
-  // The pane's text as loaded, while its document is unchanged.
+  // The pane's text as loaded, while its document is unchanged: of a large
+  // TXT first its start, and the rest that makes it whole.
   struct PaneTextCache {
     const QTextDocument* document = nullptr;
     int revision = -1;
     QString text;
-  } paneTextCache_;
+    DocumentLoading::Rest rest;
+  };
+  mutable PaneTextCache paneTextCache_;
+  bool paneTextCached() const;
   WorkStatus* workStatus_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
   QAction* withSourceAction_ = nullptr;

@@ -42,8 +42,8 @@ void DocumentIntake::dropOtherDocument(const QString& path) {
   // The message reaches the window's exception report; nothing is submitted.
   if (!host_.loadPane(path, &error)) throw DocumentError(error);
   restore.dismiss();
-  const QString text = host_.paneText();
-  submit(text);
+  // Translator 1 needs only as much of a long text as decides what it is sent.
+  submit(translators_.serverTakesDrops() ? host_.paneText() : translators_.PaneTextForTranslator1());
   host_.showDocumentTab(0);
 }
 

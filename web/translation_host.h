@@ -30,6 +30,13 @@ class TranslationHost {
 
   // Rich-text pane; text with CR LF between lines.
   virtual QString paneText() const = 0;
+  // The pane's text, or a start of it that holds at least `codePoints` code
+  // points and is not blank: a document still being read gives that much
+  // before the whole.
+  virtual QString paneTextStart(qsizetype codePoints) const {
+    Q_UNUSED(codePoints);
+    return paneText();
+  }
   // Leaves the pane as it was and fills *error (a Chinese message) on failure.
   virtual bool loadPane(const QString& path, QString* error) = 0;
 

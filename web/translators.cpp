@@ -35,6 +35,11 @@ QString Translators::PdfTextForTranslator1(text::PdfTextSource& source) const {
   return limit > 0 ? text::ExtractPdfTextPrefix(source, limit + 1) : text::ExtractPdfText(source);
 }
 
+QString Translators::PaneTextForTranslator1() const {
+  const qsizetype limit = definitions_[0].limit;
+  return limit > 0 ? host_.paneTextStart(limit + 1) : host_.paneText();
+}
+
 template <typename Steps>
 void Translators::guarded(Steps steps) {
   try {

@@ -45,6 +45,8 @@ class Translators {
   // As much of a PDF's text as decides what translator 1 is sent and whether
   // the user is told it is too long: pages past that are not read.
   QString PdfTextForTranslator1(text::PdfTextSource& source) const;
+  // The same of the pane's text: of a TXT still being read, its start.
+  QString PaneTextForTranslator1() const;
 
   void SubmitToTranslator1(QString text, bool withSourceText);
   // The caller has already opened translator 2's page.

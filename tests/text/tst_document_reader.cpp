@@ -39,6 +39,10 @@ class DocumentReaderTest : public QObject {
   void rtfText();
   void rtfFormatting_data();
   void rtfFormatting();
+  void rtfPlainTextIsTheDocumentsText_data() { rtfText_data(); }
+  void rtfPlainTextIsTheDocumentsText();
+  void rtfWrittenInSlicesIsTheSame_data();
+  void rtfWrittenInSlicesIsTheSame();
   void rtfDamagedInput();
   void rtfFontSizesStayFew();
   void manyLinesReadBackTheSame();
@@ -177,6 +181,68 @@ void DocumentReaderTest::rtfText() {
   QVERIFY2(result.ok, qPrintable(result.error));
   QVERIFY(result.error.isEmpty());
   QCOMPARE(text::DocumentPlainText(doc), expected);
+}
+
+namespace {
+
+// Each fragment's text and format, in order: what the pane shows.
+QList<std::pair<QString, QTextCharFormat>> Fragments(const QTextDocument& doc) {
+  QList<std::pair<QString, QTextCharFormat>> fragments;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      fragments.append({it.fragment().text(), it.fragment().charFormat()});
+    fragments.append({QStringLiteral("<block>"), QTextCharFormat()});
+  }
+  return fragments;
+}
+
+}  // namespace
+
+// The text sent for an RTF file is made from its runs, without a document.
+void DocumentReaderTest::rtfPlainTextIsTheDocumentsText() {
+  QFETCH(QByteArray, rtf);
+  QFETCH(QString, expected);
+  const text::RtfContent content = text::ReadRtf(rtf);
+  QTextDocument doc;
+  text::WriteRtfContent(content, doc);
+  QCOMPARE(text::DocumentPlainText(doc), expected);
+  QCOMPARE(text::RtfPlainText(content), expected);
+}
+
+void DocumentReaderTest::rtfWrittenInSlicesIsTheSame_data() {
+  QTest::addColumn<QByteArray>("rtf");
+  QTest::addColumn<bool>("shortRuns");  // no run long enough to be cut into blocks
+  QByteArray runs = "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}";
+  for (int i = 0; i < 300; ++i) runs += i % 3 ? "{\\b word }" : "{\\cf1\\i other \\u20013?}\\par ";
+  QTest::newRow("runs and paragraphs") << runs + "}" << true;
+  QTest::newRow("one long run across blocks")
+      << "{\\rtf1 " + QByteArray("long words ").repeated(1000) + "\\u-10179?\\u-8704?}" << false;
+  QTest::newRow("empty paragraphs") << QByteArray("{\\rtf1 a\\par\\par\\par b\\line c\\par}") << true;
+}
+
+// Written into the pane a slice at a time, the document is the one written
+// at once: the same text, blocks and formats.
+void DocumentReaderTest::rtfWrittenInSlicesIsTheSame() {
+  QFETCH(QByteArray, rtf);
+  QFETCH(bool, shortRuns);
+  const text::RtfContent content = text::ReadRtf(rtf);
+  QTextDocument whole;
+  text::WriteRtfContent(content, whole);
+  for (const auto& [characters, runs] : {std::pair<int, int>{7, 3}, {1, 1}, {4096, 2}, {100000, 100000}}) {
+    QTextDocument sliced;
+    text::RtfWriter writer(content);
+    int slices = 0;
+    for (QTextCursor end(&sliced);; ++slices) {
+      end.movePosition(QTextCursor::End);
+      if (!writer.writeSome(end, characters, runs)) break;
+    }
+    QCOMPARE(text::DocumentPlainText(sliced), text::DocumentPlainText(whole));
+    QCOMPARE(text::DocumentPlainText(sliced), text::RtfPlainText(content));
+    if (characters >= 100000) QCOMPARE(slices, 0);
+    else QVERIFY(slices >= 1);
+    // A long run cut into slices may be cut into blocks elsewhere.
+    if (shortRuns || characters >= 100000) QCOMPARE(Fragments(sliced), Fragments(whole));
+  }
 }
 
 void DocumentReaderTest::rtfFormatting_data() {

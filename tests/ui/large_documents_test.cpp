@@ -192,6 +192,42 @@ class LargeDocumentsTest : public QObject {
     QVERIFY(PaintsOverHalfASecond(window.get()) >= 3);
     QCOMPARE(window->paneText(), expected);
   }
+
+  // A large RTF is written into the pane a slice at a time: the pane ends
+  // with the whole text in its formats, editable, and its text is what went
+  // out.
+  void largeRtfFillsThePaneWithItsFormats() {
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\n";
+    QString expected;
+    for (int i = 0; i < 30000; ++i) {
+      rtf += i % 2 ? "{\\b bold" + QByteArray::number(i) + " }" : "{\\cf1 red" + QByteArray::number(i) + " }";
+      expected += (i % 2 ? QStringLiteral("bold%1 ") : QStringLiteral("red%1 ")).arg(i);
+      if (i % 1000 == 999) {
+        rtf += "\\par\n";
+        expected += QStringLiteral("\r\n");
+      }
+    }
+    rtf += "last}";
+    expected += QStringLiteral("last");
+    const QString path = work_.filePath(QStringLiteral("runs.rtf"));
+    QVERIFY(WriteFile(path, rtf));
+    auto window = makeWindow();
+    window->openFiles({path});
+    QTRY_VERIFY_WITH_TIMEOUT(!sentText().isEmpty(), 60000);
+    QCOMPARE(sentText(), AsSent(expected));
+    auto* rich = window->findChild<QTextEdit*>(QStringLiteral("redt1"));
+    QVERIFY(rich);
+    QCOMPARE(text::DocumentPlainText(*rich->document()), expected);
+    QCOMPARE(window->paneText(), expected);
+    QVERIFY(!rich->isReadOnly());
+    const QTextCursor red = rich->document()->find(QStringLiteral("red20000 "));
+    QVERIFY(!red.isNull());
+    QCOMPARE(red.charFormat().foreground().color(), QColor(200, 0, 0));
+    const QTextCursor bold = rich->document()->find(QStringLiteral("bold20001 "));
+    QVERIFY(!bold.isNull());
+    QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Bold));
+    QVERIFY(PaintsOverHalfASecond(window.get()) >= 3);
+  }
 };
 
 QTEST_MAIN(LargeDocumentsTest)
