@@ -193,7 +193,7 @@ QHash<int, QString> TranslationMemory::lookupMany(const QString& service, Direct
 }
 
 bool TranslationMemory::store(const QString& service, Direction direction, const QList<Entry>& entries,
-                              QString* error) {
+                              QString* error, const std::function<bool()>& alongside) {
   QString why;
   const bool ok = inTransaction(
       [&] {
@@ -217,7 +217,7 @@ bool TranslationMemory::store(const QString& service, Direction direction, const
             return false;
           }
         }
-        return true;
+        return !alongside || alongside();
       },
       &why);
   if (!ok && error) *error = StoreFailure(why);

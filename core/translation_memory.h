@@ -55,9 +55,11 @@ class TranslationMemory {
     QString source;
     QString translation;
   };
-  // Keeps the paragraphs of one finished part, all or none. On failure
-  // *error says why, in Chinese.
-  bool store(const QString& service, Direction direction, const QList<Entry>& entries, QString* error = nullptr);
+  // Keeps the paragraphs of one finished part, all or none, with whatever
+  // `alongside` writes in the same transaction (a job's progress). On
+  // failure *error says why, in Chinese.
+  bool store(const QString& service, Direction direction, const QList<Entry>& entries, QString* error = nullptr,
+             const std::function<bool()>& alongside = {});
   // Forgets these paragraphs' translations (to have them translated anew).
   bool forget(const QString& service, Direction direction, const QStringList& sources, QString* error = nullptr);
 

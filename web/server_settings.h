@@ -1,19 +1,9 @@
 #pragma once
-// Translator 4: a self-hosted translation server with a LibreTranslate-style
-// JSON interface, configured only in the user's translator file.
+// The translation server's settings belong to the core, whose client speaks
+// to it; the window's side reads them from the user's file under this name.
 
-#include <QString>
-#include <QUrl>
+#include "core/server_settings.h"
 
 namespace web {
-
-struct ServerSettings {
-  QUrl url;        // the server's base address; "/translate" is added
-  QString apiKey;  // sent with each request, never shown or logged
-  int partLimit = 5000;  // the most characters the server takes in one request
-  bool useForDrops = false;  // dropped and opened documents go here instead of translator 1
-  QString english = QStringLiteral("en");
-  QString chinese = QStringLiteral("zh");
-};
-
+using ServerSettings = core::ServerSettings;
 }  // namespace web

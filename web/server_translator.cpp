@@ -7,10 +7,14 @@
 
 #include "web/page_driver.h"
 #include "web/request_parts.h"
-#include "web/secret_text.h"
-#include "web/server_exchange.h"
+#include "core/secret_text.h"
+#include "core/server_exchange.h"
 
 namespace web {
+
+using core::AnswerLimitBytes;
+using core::WithoutSecret;
+
 namespace {
 
 enum LoopEnd { kAnswered = 0, kTimedOut = 1, kShutDown = 2 };

@@ -18,9 +18,14 @@
 
 class QEventLoop;
 
+namespace core {
+class ServerExchange;
+}
+
 namespace web {
 
-class ServerExchange;
+using core::ServerExchange;
+
 
 // Why the server gave no translation, in Chinese, without the key.
 class ServerError : public PageError {

@@ -15,7 +15,8 @@ as the real server sends them. The first line printed on stdout is
        redirect_status, default 307, with Location: redirect_to) | echo
        (HTTP 400 whose error repeats the request as it came, key and all) |
        huge (a translatedText of huge_bytes bytes, default 50 MB) | endless
-       (a chunked translatedText that never ends)
+       (a chunked translatedText that never ends) | empty (a translatedText
+       of "") | busy (HTTP 429 with Retry-After: retry_after seconds)
        api_key: the key a request must carry ("" for none)
        char_limit: longer q gets HTTP 400, as on the real server
   POST /<anything>/translate  translates as /translate does (a redirect's target)
@@ -38,7 +39,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fake_translators import translate  # noqa: E402
 
 DEFAULT_STATE = {"mode": "normal", "api_key": "", "char_limit": 5000, "delay": 3000,
-                 "redirect_to": "", "redirect_status": 307, "huge_bytes": 50 * 1024 * 1024}
+                 "redirect_to": "", "redirect_status": 307, "huge_bytes": 50 * 1024 * 1024,
+                 "retry_after": 1}
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -96,7 +98,7 @@ class Handler(BaseHTTPRequestHandler):
                 for key in ("mode", "api_key", "redirect_to"):
                     if key in query:
                         server.state[key] = query[key]
-                for key in ("char_limit", "delay", "redirect_status", "huge_bytes"):
+                for key in ("char_limit", "delay", "redirect_status", "huge_bytes", "retry_after"):
                     if key in query:
                         server.state[key] = int(query[key])
                 state = dict(server.state)
@@ -151,6 +153,16 @@ class Handler(BaseHTTPRequestHandler):
             self.send(403, {"error": "Invalid API key"})
         elif state["mode"] == "error":
             self.send(500, {"error": "Cannot translate text: model not loaded"})
+        elif state["mode"] == "busy":
+            data = json.dumps({"error": "Slowdown: too many requests"}).encode("utf-8")
+            self.send_response(429)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Retry-After", str(state["retry_after"]))
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+        elif state["mode"] == "empty":
+            self.send(200, {"translatedText": ""})
         elif state["mode"] == "malformed":
             self.send(200, b"<html>not json", "text/html")
         elif state["mode"] == "no-field":

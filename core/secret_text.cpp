@@ -1,10 +1,10 @@
-#include "web/secret_text.h"
+#include "core/secret_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
 
-namespace web {
+namespace core {
 
 QString WithoutSecret(QString text, const QString& secret) {
   if (secret.isEmpty()) return text;
@@ -19,4 +19,4 @@ QString WithoutSecret(QString text, const QString& secret) {
   return text;
 }
 
-}  // namespace web
+}  // namespace core

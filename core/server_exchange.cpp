@@ -1,4 +1,4 @@
-#include "web/server_exchange.h"
+#include "core/server_exchange.h"
 
 #include <QJsonDocument>
 #include <algorithm>
@@ -7,9 +7,9 @@
 #include <QNetworkReply>
 #include <utility>
 
-#include "web/secret_text.h"
+#include "core/secret_text.h"
 
-namespace web {
+namespace core {
 namespace {
 
 // The server's own words from an error answer, when it sent any.
@@ -32,6 +32,21 @@ qint64 AnswerLimitBytes(qsizetype sentUnits) {
   // A translation is a few times its source at most, and JSON spells a
   // character in six bytes at most.
   return std::max<qint64>(qint64(1024) * 1024, qint64(sentUnits) * 64);
+}
+
+int RetryAfterMs(const QByteArray& value, const QDateTime& now) {
+  constexpr qint64 kMostMs = 10 * 60 * 1000;
+  const QByteArray trimmed = value.trimmed();
+  bool number = false;
+  const qint64 seconds = trimmed.toLongLong(&number);
+  qint64 ms = -1;
+  if (number) {
+    ms = seconds < 0 ? -1 : std::min(seconds, kMostMs / 1000) * 1000;
+  } else {
+    const QDateTime when = QDateTime::fromString(QString::fromLatin1(trimmed), Qt::RFC2822Date);
+    if (when.isValid()) ms = std::max<qint64>(0, now.msecsTo(when));
+  }
+  return ms < 0 ? -1 : int(std::min(ms, kMostMs));
 }
 
 bool SameOrigin(const QUrl& a, const QUrl& b) {
@@ -110,7 +125,7 @@ void ServerExchange::finish() {
     }
   }
   const ServerAnswer answer = answerOf(*reply);
-  emit answered(id_, answer.translated, WithoutSecret(answer.failure, secret_));
+  emit answered(id_, answer.translated, WithoutSecret(answer.failure, secret_), answer.retryAfterMs);
 }
 
 QUrl ServerExchange::redirectTarget(const QNetworkReply& reply) const {
@@ -140,17 +155,22 @@ ServerAnswer ServerExchange::answerOf(QNetworkReply& reply) const {
   if (status < 200 || status >= 300) {
     // The key goes before the cut, so that no piece of it is left.
     const QString said = WithoutSecret(ServerMessage(body), secret_).left(300);
-    return {{}, QStringLiteral("翻译服务器 %1 返回 HTTP %2%3")
-                    .arg(server)
-                    .arg(status)
-                    .arg(said.isEmpty() ? QString() : QStringLiteral("：") + said)};
+    const int retryAfter = status == 429 || status == 503
+                               ? RetryAfterMs(reply.rawHeader("Retry-After"), QDateTime::currentDateTimeUtc())
+                               : -1;
+    return {{},
+            QStringLiteral("翻译服务器 %1 返回 HTTP %2%3")
+                .arg(server)
+                .arg(status)
+                .arg(said.isEmpty() ? QString() : QStringLiteral("：") + said),
+            retryAfter};
   }
   QJsonParseError parse;
   const QJsonDocument document = QJsonDocument::fromJson(body, &parse);
   const QJsonValue translated = document.object().value(QStringLiteral("translatedText"));
   if (parse.error != QJsonParseError::NoError || !translated.isString())
     return {{}, QStringLiteral("翻译服务器 %1 的应答无法识别（没有 translatedText）").arg(server)};
-  return {translated.toString(), {}};
+  return {translated.toString(), {}, -1};
 }
 
-}  // namespace web
+}  // namespace core

@@ -4,10 +4,10 @@
 
 #include <QString>
 
-namespace web {
+namespace core {
 
 // `text` with every spelling of `secret` a server may echo (as sent, escaped
 // for JSON, percent-encoded) replaced by "***". An empty secret changes nothing.
 QString WithoutSecret(QString text, const QString& secret);
 
-}  // namespace web
+}  // namespace core

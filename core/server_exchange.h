@@ -8,6 +8,7 @@
 // fill the memory.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -15,14 +16,21 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-namespace web {
+namespace core {
 
 // What one request brought: the translation, or why there is none (Chinese,
 // naming the server; it may still hold what the server echoed of the request).
 struct ServerAnswer {
   QString translated;
   QString failure;
+  // How long the server asked to be left alone (HTTP 429 or 503 with
+  // Retry-After), in ms; -1 when it did not say.
+  int retryAfterMs = -1;
 };
+
+// A Retry-After value (seconds or an HTTP date) in ms from `now`; -1 when it
+// is neither. Capped at ten minutes: nothing waits longer on a server's word.
+int RetryAfterMs(const QByteArray& value, const QDateTime& now);
 
 // The largest answer taken for a request of `sentUnits` UTF-16 units: far
 // above any translation of it, at least 1 MiB.
@@ -44,7 +52,7 @@ class ServerExchange : public QObject {
   void abort(quint64 id);
 
  signals:
-  void answered(quint64 id, const QString& translated, const QString& failure);
+  void answered(quint64 id, const QString& translated, const QString& failure, int retryAfterMs);
 
  private:
   void send(const QUrl& url);
@@ -70,4 +78,4 @@ class ServerExchange : public QObject {
   bool tooLarge_ = false;
 };
 
-}  // namespace web
+}  // namespace core
