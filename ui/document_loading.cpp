@@ -61,19 +61,22 @@ void Stopped(const QString& path, const char* step) {
   qCInfo(lcDocumentLoading, "reading %s stopped %s: the window is closing", qPrintable(path), step);
 }
 
-void ReadRtfInWorker(Handover& handover, const QString& path) {
+void ReadRtfInWorker(Handover& handover, const QString& path, const QFont& font, QThread* home) {
   QByteArray bytes;
   text::DocumentLoadResult result = text::ReadDocumentBytes(path, &bytes, {}, [&] { return handover.stopping(); });
-  text::RtfContent content;
-  if (result.ok) result = text::ReadRtfBytes(path, bytes, &content);
-  bytes = QByteArray();
-  // The window writes the runs into the pane itself, a slice at a time.
-  QString plainText = result.ok ? text::RtfPlainText(content) : QString();
-  auto writer = result.ok ? std::make_unique<text::RtfWriter>(std::move(content)) : nullptr;
+  std::unique_ptr<QTextDocument> document;
+  QString plainText;
+  if (result.ok) {
+    document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(font);
+    result = text::LoadRtfBytes(path, bytes, *document);
+    if (result.ok) plainText = text::DocumentPlainText(*document);
+    document->moveToThread(home);
+  }
   const std::lock_guard lock(handover.mutex);
   handover.error = result.ok || handover.stopping() ? QString() : result.error;
   handover.plainText = std::move(plainText);
-  handover.rtf = std::move(writer);
+  if (result.ok) handover.document = std::move(document);
   handover.wholeDone = true;
   handover.textDone = true;
   handover.wake();
@@ -90,7 +93,7 @@ void ReadInWorker(Handover& handover, const QString& path, const QFont& font, QT
       },
       stop);
   if (stop()) return Stopped(path, "while looking the file over");
-  if (start.result.ok && start.rtf) return ReadRtfInWorker(handover, path);
+  if (start.result.ok && start.rtf) return ReadRtfInWorker(handover, path, font, home);
   const auto handOverText = [&handover](const QString& error, QString text, bool startOnly) {
     const std::lock_guard lock(handover.mutex);
     handover.error = error;
@@ -217,7 +220,7 @@ DocumentLoading::Loaded DocumentLoading::load(const QString& path, const QFont& 
     if (loaded.ok && handover->startOnly) loaded.rest = handover;
     // A plain-text file's document, when the worker was quick, is there
     // already: it stays for `later`.
-    if (!loaded.plain) loaded.rtf = std::move(handover->rtf);
+    if (!loaded.plain) loaded.document = std::move(handover->document);
   }
   if (loaded.ok && loaded.plain && later) {
     // Looked at until the document is there; the look goes with this object.

@@ -1,8 +1,7 @@
 #pragma once
 // Reads a TXT or RTF document off the window's thread while the window's
-// event loop goes on. An RTF file is read into paragraphs and runs in a
-// worker, which hands them over with its text for the window to write into
-// the pane a slice at a time. A plain-text file's text is
+// event loop goes on. An RTF file is laid into a text document in a worker,
+// which then hands it over whole with its text. A plain-text file's text is
 // handed over as soon as its start is decoded, so that it can be sent on at
 // once; the whole text and the document for the plain-text view follow from
 // the worker. stop() ends a wait at once and tells the workers to stop; what
@@ -40,8 +39,8 @@ class DocumentLoading : public QObject {
     Rest rest;
     // A plain-text file: no formatting to keep, and no document here.
     bool plain = false;
-    // An RTF file's paragraphs and runs, to be written into a document.
-    std::unique_ptr<text::RtfWriter> rtf;
+    // An RTF file's document, living on this object's thread.
+    std::unique_ptr<QTextDocument> document;
   };
   // The file at `path` read in `font`. *error is set (a Chinese message)
   // when the file cannot be read. For a plain-text file `later`, if given,

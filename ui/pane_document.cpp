@@ -34,10 +34,12 @@ bool LoadIntoPane(PaneViews& pane, DocumentLoading& loading, const QString& path
     if (shown) shown(*placeholder);
     return true;
   }
-  // A slice at a time, each laid out as it comes: a large document handed
-  // over whole held the window for up to a second per layout step.
+  // Taken over whole: copying a large formatted document into the pane's
+  // own would hold the window up for seconds.
   QTextEdit& rich = *pane.rich();
-  FillPaneWithRtf(rich, *result.rtf, [&loading] { loading.yieldOnce(); });
+  result.document->setParent(&rich);
+  ReplacePaneDocument(rich, result.document.release());
+  rich.moveCursor(QTextCursor::Start);
   pane.showRich();
   if (shown) shown(rich.document());
   return true;
