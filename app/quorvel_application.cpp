@@ -2,10 +2,12 @@
 
 #include <exception>
 
-#include "app/message_box.h"
 #include "app/qt_translations.h"
+#include "messages/message_box.h"
 
 namespace app {
+
+using messages::kApplicationTitle;
 
 QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QLatin1String(kApplicationTitle));
@@ -26,7 +28,7 @@ bool QuorvelApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void QuorvelApplication::ReportException(const QString& what) {
-  ShowMessage(activeWindow(), QLatin1String(kApplicationTitle), what);
+  messages::ShowMessage(activeWindow(), QLatin1String(kApplicationTitle), what);
 }
 
 }  // namespace app

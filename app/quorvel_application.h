@@ -6,8 +6,6 @@
 
 namespace app {
 
-inline constexpr char kApplicationTitle[] = "Quorvel";
-
 class QuorvelApplication : public QApplication {
   Q_OBJECT
  public:

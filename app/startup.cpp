@@ -10,10 +10,10 @@
 #include "app/check_services.h"
 #include "app/command_line.h"
 #include "app/command_line_output.h"
-#include "app/message_box.h"
 #include "app/quorvel_application.h"
-#include "app/viewer_registration.h"
+#include "messages/message_box.h"
 #include "ui/ui.h"
+#include "viewer/module_registration.h"
 
 namespace app {
 
@@ -23,7 +23,7 @@ constexpr int kStartupFailure = 1;
 
 // Ends the program once the window is on screen, for unattended runs.
 void QuitOnceShown(QWidget& window) {
-  if (!QuitAfterShow()) return;
+  if (!messages::QuitAfterShow()) return;
   QTimer::singleShot(0, &window, [&window] {
     std::printf("window-shown: %s\n", qPrintable(window.windowTitle()));
     std::fflush(stdout);
@@ -81,9 +81,9 @@ int RunQuorvel(int argc, char** argv) {
       break;
   }
   QuorvelApplication application(qtArgc, qtArgv.data());
-  const QString ocxPath = OcxPath();
+  const QString ocxPath = viewer::OcxPath();
   if (!QFileInfo::exists(ocxPath)) {
-    ShowMessage(nullptr, QLatin1String(kApplicationTitle),
+    messages::ShowMessage(nullptr, QLatin1String(messages::kApplicationTitle),
                 QStringLiteral("缺少FoxitReader_AX_Pro文件，无法继续"));
     return kStartupFailure;
   }
@@ -91,7 +91,7 @@ int RunQuorvel(int argc, char** argv) {
 
   std::unique_ptr<QWidget> frmmain;
   try {
-    frmmain = ui::CreateMainWindow(ProgramFolder());
+    frmmain = ui::CreateMainWindow(viewer::ProgramFolder());
   } catch (const std::exception& e) {
     QuorvelApplication::ReportException(QString::fromUtf8(e.what()));
     return kStartupFailure;

@@ -18,8 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/message_box.h"
-#include "app/quorvel_application.h"
+#include "messages/message_box.h"
 #include "text/document_reader.h"
 #include "text/text.h"
 #include "ui/drop_overlay.h"
@@ -183,7 +182,7 @@ bool Tfrmmain::loadPane(const QString& path, QString* error) {
 void Tfrmmain::showDocumentTab(int index) { pgc1->setCurrentIndex(index); }
 
 void Tfrmmain::showNotice(const QString& message) {
-  app::ShowMessage(this, QLatin1String(app::kApplicationTitle), message);
+  messages::ShowMessage(this, QLatin1String(messages::kApplicationTitle), message);
 }
 
 bool Tfrmmain::openInViewer(const QString& path) {

@@ -28,7 +28,7 @@
 #include <QThread>
 #include <algorithm>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "bench_clock.h"
 #include "pdf_fixtures.h"
 #include "sample_text.h"
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-  if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return 1;
+  if (viewer::RegisterViewerModule(module).outcome != viewer::RegistrationOutcome::Registered) return 1;
   QWidget host;
   viewer::TFoxitReaderSDK sdk(viewer::CreateViewerControl(viewer::kClassId, &host), &host);
 

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "fake_services.h"
 #include "hostile_pdfs.h"
 #include "ui/pdf_text_reading.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   }
   qputenv("QUORVEL_AUTOMATION", "1");
   const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-  if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return 1;
+  if (viewer::RegisterViewerModule(module).outcome != viewer::RegistrationOutcome::Registered) return 1;
   webtest::FakeServices services;
   if (!services.start()) return 1;
   services.exportRoots();

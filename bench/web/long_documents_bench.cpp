@@ -25,7 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "fake_services.h"
 #include "pdf_maker.h"
 #include "ui/tfrmmain.h"
@@ -141,7 +141,7 @@ int TranslateWhole(webtest::FakeServices& services, const QString& programFolder
 // The viewer registered and the fakes started, their addresses exported.
 bool PrepareWindowParts(webtest::FakeServices& services) {
   const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-  if (app::RegisterViewerModule(module).outcome != app::RegistrationOutcome::Registered) return false;
+  if (viewer::RegisterViewerModule(module).outcome != viewer::RegistrationOutcome::Registered) return false;
   if (!services.start()) return false;
   services.exportRoots();
   return true;

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "cpu_clock.h"
 #include "fake_services.h"
 #include "ui/tfrmmain.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "note: offscreen platform; run under Xvfb for the figure that matters\n");
 
   const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-  app::RegisterViewerModule(module);
+  viewer::RegisterViewerModule(module);
   webtest::FakeServices services;
   if (!services.start()) {
     std::fprintf(stderr, "fake services: %s\n", qPrintable(services.error()));

@@ -21,7 +21,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "cpu_clock.h"
 #include "fake_services.h"
 #include "ui/tfrmmain.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "note: offscreen platform; run under Xvfb for the figure that matters\n");
 
   const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-  app::RegisterViewerModule(module);
+  viewer::RegisterViewerModule(module);
   webtest::FakeServices services;
   if (!services.start()) {
     std::fprintf(stderr, "fake services: %s\n", qPrintable(services.error()));

@@ -13,7 +13,7 @@
 #include <QTextEdit>
 #include <QWebEngineView>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "fake_services.h"
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
@@ -111,7 +111,7 @@ class HostilePagesTest : public QObject {
  private slots:
   void initTestCase() {
     const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
+    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
     QVERIFY2(services_.start(), qPrintable(services_.error()));
     qputenv("QUORVEL_PAGE_TIMEOUT_MS", QByteArray::number(kPageTimeoutMs));
   }

@@ -16,7 +16,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "hostile_pdfs.h"
 #include "scanned_pages.h"
 #include "fake_services.h"
@@ -101,7 +101,7 @@ class WindowFaultsTest : public QObject {
  private slots:
   void initTestCase() {
     const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
+    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
     QVERIFY2(services_.start(), qPrintable(services_.error()));
     services_.exportRoots();
     qputenv("QUORVEL_PAGE_TIMEOUT_MS", QByteArray::number(kPageTimeoutMs));

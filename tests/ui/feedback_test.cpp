@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "fake_services.h"
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
@@ -70,7 +70,7 @@ class FeedbackTest : public QObject {
  private slots:
   void initTestCase() {
     const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
+    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
     QVERIFY2(services_.start(), qPrintable(services_.error()));
     services_.exportRoots();
     qputenv("QUORVEL_PAGE_TIMEOUT_MS", "4000");

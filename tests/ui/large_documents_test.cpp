@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "fake_services.h"
 #include "text/document_reader.h"
 #include "text/text.h"
@@ -108,7 +108,7 @@ class LargeDocumentsTest : public QObject {
  private slots:
   void initTestCase() {
     const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
+    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
     QVERIFY2(services_.start(), qPrintable(services_.error()));
     services_.exportRoots();
     qputenv("QUORVEL_PAGE_TIMEOUT_MS", "30000");

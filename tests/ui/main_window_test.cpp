@@ -14,7 +14,7 @@
 #include <QWebEngineView>
 #include <unistd.h>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "tests/support/local_http_server.h"
 #include "text/text.h"
 #include "text/document_reader.h"
@@ -90,7 +90,7 @@ class MainWindowTest : public QObject {
 
   void initTestCase() {
     const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
+    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
     server_.addPage(QStringLiteral("/"), "<html><body>translator</body></html>");
     for (const char* name : {"QUORVEL_TRANSLATOR1_URL", "QUORVEL_TRANSLATOR2_URL", "QUORVEL_TRANSLATOR3_URL"})
       qputenv(name, server_.url(QString()).toString().toUtf8());

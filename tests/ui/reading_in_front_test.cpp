@@ -12,7 +12,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "fake_services.h"
 #include "hostile_pdfs.h"
 #include "ui/tfrmmain.h"
@@ -58,7 +58,7 @@ class ReadingInFrontTest : public QObject {
   void initTestCase() {
     QVERIFY(work_.isValid());
     const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
+    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
     QVERIFY2(services_.start(), qPrintable(services_.error()));
     services_.exportRoots();
     qputenv("QUORVEL_AUTOMATION", "1");  // notices are printed, not shown

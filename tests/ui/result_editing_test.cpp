@@ -17,7 +17,7 @@
 #include <QTextEdit>
 
 #include "app/quorvel_application.h"
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "fake_services.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
@@ -112,7 +112,7 @@ class ResultEditingTest : public QObject {
  private slots:
   void initTestCase() {
     const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
+    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
     QVERIFY2(services_.start(), qPrintable(services_.error()));
     services_.exportRoots();
     qputenv("QUORVEL_PAGE_TIMEOUT_MS", "10000");

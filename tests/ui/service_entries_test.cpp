@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 #include "fake_services.h"
 #include "fake_translation_server.h"
 #include "ui/result_editor.h"
@@ -42,7 +42,7 @@ class ServiceEntriesTest : public QObject {
  private slots:
   void initTestCase() {
     const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(app::RegisterViewerModule(module).outcome, app::RegistrationOutcome::Registered);
+    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
     QVERIFY2(services_.start(), qPrintable(services_.error()));
     QVERIFY2(server_.start(), qPrintable(server_.error()));
     services_.exportRoots();

@@ -1,4 +1,4 @@
-#include "app/viewer_registration.h"
+#include "viewer/module_registration.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,13 +7,13 @@
 
 #include "viewer/viewer_dispatch.h"
 
-namespace app {
+namespace viewer {
 
 QString ProgramFolder() {
   return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
-QString OcxPath() { return ProgramFolder() + QLatin1String(viewer::kModuleFileName); }
+QString OcxPath() { return ProgramFolder() + QLatin1String(kModuleFileName); }
 
 RegistrationResult RegisterViewerModule(const QString& path) {
   RegistrationResult result;
@@ -28,7 +28,7 @@ RegistrationResult RegisterViewerModule(const QString& path) {
     return result;
   }
   auto registerServer =
-      reinterpret_cast<viewer::RegisterServerFn>(module.resolve(viewer::kRegisterServerSymbol));
+      reinterpret_cast<RegisterServerFn>(module.resolve(kRegisterServerSymbol));
   if (!registerServer) {
     result.outcome = RegistrationOutcome::NoEntry;
     result.detail = module.errorString();
@@ -63,4 +63,4 @@ QString DescribeRegistration(const RegistrationResult& result, const QString& pa
   return {};
 }
 
-}  // namespace app
+}  // namespace viewer

@@ -1,9 +1,9 @@
-#include "app/message_box.h"
+#include "messages/message_box.h"
 
 #include <QMessageBox>
 #include <cstdio>
 
-namespace app {
+namespace messages {
 
 namespace {
 QByteArray AutomationValue() { return qgetenv("QUORVEL_AUTOMATION"); }
@@ -24,4 +24,4 @@ void ShowMessage(QWidget* parent, const QString& title, const QString& text) {
   box.exec();
 }
 
-}  // namespace app
+}  // namespace messages

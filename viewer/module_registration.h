@@ -1,9 +1,10 @@
 #pragma once
-// Registration of the PDF viewer module, shared by Quorvel and Tamsel.
+// Registration of the PDF viewer module, shared by Quorvel and Tamsel: the
+// module is loaded from the program folder and registers itself.
 
 #include <QString>
 
-namespace app {
+namespace viewer {
 
 enum class RegistrationOutcome {
   Registered,          // the entry ran and reported success
@@ -31,4 +32,4 @@ bool RegisterViewerControl(const QString& path);
 // One line for the user, in Chinese, saying what happened.
 QString DescribeRegistration(const RegistrationResult& result, const QString& path);
 
-}  // namespace app
+}  // namespace viewer

@@ -10,7 +10,10 @@
 
 class QWidget;
 
-namespace app {
+namespace messages {
+
+// The title of the program's message boxes, and its name.
+inline constexpr char kApplicationTitle[] = "Quorvel";
 
 bool AutomationMode();
 // True when QUORVEL_AUTOMATION is "quit-after-show": the program ends as soon
@@ -19,4 +22,4 @@ bool QuitAfterShow();
 
 void ShowMessage(QWidget* parent, const QString& title, const QString& text);
 
-}  // namespace app
+}  // namespace messages
