@@ -84,10 +84,10 @@ int RunQuorvel(int argc, char** argv) {
   const QString ocxPath = viewer::OcxPath();
   if (!QFileInfo::exists(ocxPath)) {
     messages::ShowMessage(nullptr, QLatin1String(messages::kApplicationTitle),
-                QStringLiteral("缺少FoxitReader_AX_Pro文件，无法继续"));
+                          QStringLiteral("缺少FoxitReader_AX_Pro文件，无法继续"));
     return kStartupFailure;
   }
-  RegisterViewerControl(ocxPath);
+  viewer::RegisterViewerControl(ocxPath);
 
   std::unique_ptr<QWidget> frmmain;
   try {

@@ -1,7 +1,9 @@
 #pragma once
 // What viewer/ offers the programs: the PDF viewer control, created by class
-// id through the per-user component registry, and its typed wrapper.
+// id through the per-user component registry, and its typed wrapper; and the
+// registration of the module that lies in the program folder.
 //
+//   viewer::RegisterViewerControl(viewer::OcxPath());
 //   auto* control = viewer::CreateViewerControl(viewer::kClassId, parent);  // throws ViewerError
 //   auto* foxRsdk1 = new viewer::TFoxitReaderSDK(control, parent);
 //   layout->addWidget(foxRsdk1->widget());
@@ -13,5 +15,6 @@
 #include "viewer/component_registry.h"
 #include "viewer/control_factory.h"
 #include "viewer/foxit_reader_sdk.h"
+#include "viewer/module_registration.h"
 #include "viewer/viewer_dispatch.h"
 #include "viewer/viewer_error.h"
