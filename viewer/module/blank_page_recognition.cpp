@@ -53,12 +53,16 @@ class RecognitionHelper {
       : path_(std::move(path)), password_(std::move(password)), notice_(std::move(notice)), thread_([this] { serve(); }) {}
 
   ~RecognitionHelper() {
+    stop();
+    thread_.join();
+  }
+
+  void stop() {
     {
       const std::lock_guard lock(mutex_);
       stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
   }
 
   PageRead recognise(int page) {
@@ -190,6 +194,8 @@ BlankPageRecognition::BlankPageRecognition(QString path, QByteArray password, No
     : helper_(std::make_unique<RecognitionHelper>(std::move(path), std::move(password), std::move(notice))) {}
 
 BlankPageRecognition::~BlankPageRecognition() = default;
+
+void BlankPageRecognition::stop() { helper_->stop(); }
 
 PageRead BlankPageRecognition::read(PopplerTextDocument& document, int page,
                                     const std::function<void()>& recognising) {

@@ -30,6 +30,9 @@ class BlankPageRecognition {
   BlankPageRecognition(QString path, QByteArray password, Notice notice);
   // Ends the helper; a page still being recognised is answered at once.
   ~BlankPageRecognition();
+  // Answers the page being recognised at once and every later one as
+  // stopped; the object stays usable by threads still inside read().
+  void stop();
   BlankPageRecognition(const BlankPageRecognition&) = delete;
   BlankPageRecognition& operator=(const BlankPageRecognition&) = delete;
 

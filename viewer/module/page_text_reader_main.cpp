@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <optional>
 #include <QThread>
 #include <algorithm>
@@ -62,9 +63,16 @@ std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerTextDocument> document
   bool budgetSpent = false;
   {
     const int threads = ReadingThreads();
-    // Declared before the reading, whose threads use it until they end.
+    // The recognition posts notices to the reading, and the reading's threads
+    // recognise pages until they end: on every way out of this block the
+    // recognition is stopped, the reading's threads joined, and only then is
+    // the recognition destroyed.
     std::unique_ptr<ParallelPageReading> reading;
     BlankPageRecognition recognition(path, password, [&](const QString& notice) { reading->postNotice(notice); });
+    const auto endReadingFirst = qScopeGuard([&] {
+      recognition.stop();
+      reading.reset();
+    });
     reading = std::make_unique<ParallelPageReading>(
         std::move(document), [&](const PopplerTextDocument& first) { return first.openAgain(password); }, readable,
         threads,
