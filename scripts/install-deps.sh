@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config python3
   qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-pdf-dev libqt6pdfwidgets6
   libqscintilla2-qt6-dev libpcre2-dev libgl-dev libqt6svg6 zlib1g-dev
-  fonts-noto-cjk fonts-liberation qt6-translations-l10n
+  fonts-noto-cjk fonts-liberation fonts-dejavu-core qt6-translations-l10n
   xvfb xauth imagemagick poppler-utils xdotool librsvg2-bin
   libbenchmark-dev
   libpoppler-cpp-dev poppler-data
