@@ -3,7 +3,8 @@
 // settings, and Translation, which holds the translation commands of both
 // context menus, the intake of dropped or opened documents and the
 // once-a-second collection of the result into the result editor.
-// The window side it needs is TranslationHost.
+// The window side it needs is TranslationHost. MakeWholeDocumentProvider
+// gives the provider a whole-document translation runs on, by service number.
 
 #include "web/hidden_browser.h"
 #include "web/page_error.h"
@@ -12,3 +13,4 @@
 #include "web/translation.h"
 #include "web/translation_host.h"
 #include "web/translators.h"
+#include "web/whole_document_providers.h"
