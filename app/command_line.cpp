@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "core/translation_memory.h"
 #include "web/user_definitions.h"
 
 #ifndef QUORVEL_VERSION
@@ -48,6 +49,13 @@ bool IsOption(const QString& argument) { return argument.size() > 1 && argument.
 CommandLine ParseCommandLine(const QStringList& arguments, const std::function<bool(const QString&)>& isFile) {
   CommandLine line;
   if (!arguments.isEmpty()) line.qtArguments.append(0);
+  // "translate" in first place is the batch command; a file of that name
+  // opens as "quorvel -- translate" or "quorvel ./translate".
+  if (arguments.size() > 1 && arguments[1] == u"translate") {
+    line.action = CommandLineAction::Translate;
+    line.translateArguments = arguments.mid(2);
+    return line;
+  }
   CommandLineAction chosen = CommandLineAction::OpenWindow;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
@@ -80,6 +88,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::function<b
 QString HelpText() {
   return QStringLiteral(
              "用法：quorvel [选项] [文件]\n"
+             "      quorvel translate 文件或文件夹… [--to zh|en] [--service 1|2|3|4]\n"
+             "                        [--output 文件或文件夹] [--bilingual-pdf]\n"
              "      quorvel --check-services | --help | --version\n"
              "\n"
              "Quorvel 把 PDF、TXT 或 RTF 文档的文字送到翻译网页（在隐藏的浏览器中操作），\n"
@@ -94,15 +104,31 @@ QString HelpText() {
              "  -v, --version      显示版本\n"
              "  --                 其后的参数都是文件名，即使以“-”开头\n"
              "\n"
+             "quorvel translate：不打开窗口，翻译整个文档（可以一次给多个文件或文件夹）\n"
+             "  文件或文件夹       文件夹中的 PDF、TXT、RTF 文件逐层全部翻译（本程序写的\n"
+             "                     “_译文.txt”和“_双语.pdf”除外）\n"
+             "  --to zh|en         译成中文或英文；不写时，以中文为主的文档译成英文，其余译成中文\n"
+             "  --service 1|2|3|4  用哪个翻译服务（4 为翻译服务定义文件中的翻译服务器）；不写时\n"
+             "                     与“全文翻译”菜单相同：译成中文用翻译1，译成英文用翻译2\n"
+             "  --output 路径      译文写到这个文件（只翻译一个文件时）或这个文件夹；不写时\n"
+             "                     写在原文件旁，名为“<文件名>_译文.txt”（UTF-8，CR LF 换行）\n"
+             "  --bilingual-pdf    PDF 另写一份双语PDF“<文件名>_双语.pdf”（与译文放在一起）\n"
+             "  已翻译的段落记在翻译记忆中，不会再次发送：中断（关闭、崩溃、服务失败）后\n"
+             "  再次运行同一命令，只翻译缺少的段落。标准错误上显示进度（在终端中为进度条），\n"
+             "  标准输出上逐行列出写好的文件。\n"
+             "  退出码：0 全部译完；1 有段落没有译成或有文件没能写入；2 参数有误或文件无法读取\n"
+             "  （原因用中文写在标准错误上）。\n"
+             "\n"
              "Qt 自己的选项（如 -style、-platform、-reverse）交给 Qt；名字以“-”开头的文件，\n"
              "写在“--”之后打开，例如：quorvel -- -notes.txt\n"
              "遇到未知的选项时说明是哪一个，并以退出码 2 结束。\n"
              "\n"
              "翻译服务定义文件：%1\n"
+             "翻译记忆：%2\n"
              "环境变量：QUORVEL_TRANSLATOR1_URL、QUORVEL_TRANSLATOR2_URL、QUORVEL_TRANSLATOR3_URL\n"
              "（翻译服务的根地址，优先于定义文件），QUORVEL_PAGE_TIMEOUT_MS（页面等待时限，毫秒），\n"
              "QT_LOGGING_RULES（设置后，命令行模式也显示 Qt 的日志）。\n")
-      .arg(web::UserDefinitionsPath());
+      .arg(web::UserDefinitionsPath(), QDir::toNativeSeparators(core::DefaultMemoryPath()));
 }
 
 QString VersionText() {

@@ -1,6 +1,7 @@
 #pragma once
-// The command line of quorvel: a file to open, or one of the options that
-// answer without the window. Qt's own options (-style, -platform, ...) are
+// The command line of quorvel: a file to open, one of the options that
+// answer without the window, or "translate" and its arguments (the batch
+// translation of batch/, which opens no window either). Qt's own options (-style, -platform, ...) are
 // handed to Qt; names after "--", and names of existing files, are files and
 // never reach Qt, which would otherwise take "-reverse" as its option.
 
@@ -10,7 +11,7 @@
 
 namespace app {
 
-enum class CommandLineAction { OpenWindow, ShowHelp, ShowVersion, CheckServices, UnknownOption };
+enum class CommandLineAction { OpenWindow, ShowHelp, ShowVersion, CheckServices, Translate, UnknownOption };
 
 // Exit code of a command line that cannot be followed.
 inline constexpr int kCommandLineError = 2;
@@ -25,6 +26,8 @@ struct CommandLine {
   QString unknownOption;
   // "--debug": the engine's and Qt's own messages are shown in every mode.
   bool debug = false;
+  // For Translate: the arguments after the word "translate", left to its own parser.
+  QStringList translateArguments;
 };
 
 // `isFile` tells whether a name is that of an existing file (or folder).

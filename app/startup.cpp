@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/command_line_output.h"
 #include "app/quorvel_application.h"
+#include "app/translate_command.h"
 #include "messages/message_box.h"
 #include "ui/ui.h"
 #include "viewer/module_registration.h"
@@ -77,6 +78,8 @@ int RunQuorvel(int argc, char** argv) {
       QuorvelApplication application(qtArgc, qtArgv.data());
       return RunCheckServices();
     }
+    case CommandLineAction::Translate:
+      return RunTranslateCommand(line.translateArguments, qtArgc, qtArgv.data());
     case CommandLineAction::OpenWindow:
       break;
   }

@@ -76,6 +76,24 @@ class CommandLineTest : public QObject {
     QCOMPARE(givenToQt, QStringList{"/usr/bin/quorvel"} + forQt);
   }
 
+  // "translate" in first place hands everything after it to the batch
+  // command, Qt's option names and "--help" included; elsewhere it is a name.
+  void translateCommand() {
+    const auto noFiles = [](const QString&) { return false; };
+    const app::CommandLine line =
+        app::ParseCommandLine({"quorvel", "translate", "a.pdf", "--to", "zh", "-style", "--help"}, noFiles);
+    QCOMPARE(line.action, CommandLineAction::Translate);
+    QCOMPARE(line.translateArguments, (QStringList{"a.pdf", "--to", "zh", "-style", "--help"}));
+    QCOMPARE(line.qtArguments, QList<int>{0});
+    QCOMPARE(app::ParseCommandLine({"quorvel", "translate"}, noFiles).action, CommandLineAction::Translate);
+    const app::CommandLine asFile = app::ParseCommandLine({"quorvel", "--", "translate"}, noFiles);
+    QCOMPARE(asFile.action, CommandLineAction::OpenWindow);
+    QCOMPARE(asFile.files, QStringList{"translate"});
+    const app::CommandLine second = app::ParseCommandLine({"quorvel", "a.pdf", "translate"}, noFiles);
+    QCOMPARE(second.action, CommandLineAction::OpenWindow);
+    QCOMPARE(second.files, (QStringList{"a.pdf", "translate"}));
+  }
+
   void debugSwitch() {
     const auto noFiles = [](const QString&) { return false; };
     QVERIFY(app::ParseCommandLine({"quorvel", "--check-services", "--debug"}, noFiles).debug);

@@ -16,7 +16,9 @@ as the real server sends them. The first line printed on stdout is
        (HTTP 400 whose error repeats the request as it came, key and all) |
        huge (a translatedText of huge_bytes bytes, default 50 MB) | endless
        (a chunked translatedText that never ends) | empty (a translatedText
-       of "") | busy (HTTP 429 with Retry-After: retry_after seconds)
+       of "") | busy (HTTP 429 with Retry-After: retry_after seconds) |
+       realistic (as a real server: the answer's body comes in three pieces,
+       the last delay ms after the request)
        api_key: the key a request must carry ("" for none)
        char_limit: longer q gets HTTP 400, as on the real server
   POST /<anything>/translate  translates as /translate does (a redirect's target)
@@ -73,6 +75,22 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(tail)
         except OSError:
             pass  # the client stopped reading
+
+    def send_in_steps(self, body, delay_ms):
+        data = json.dumps(body, ensure_ascii=False).encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        third = (len(data) + 2) // 3
+        try:
+            for n in range(3):
+                if self.server.stop_event.wait(delay_ms / 3000):
+                    return
+                self.wfile.write(data[n * third:(n + 1) * third])
+                self.wfile.flush()
+        except OSError:
+            pass  # the client gave up
 
     def send_endless(self):
         self.send_response(200)
@@ -172,6 +190,8 @@ class Handler(BaseHTTPRequestHandler):
         elif len(body["q"]) > state["char_limit"]:
             self.send(400, {"error": "Invalid request: request (%d) exceeds text limit (%d)"
                             % (len(body["q"]), state["char_limit"])})
+        elif state["mode"] == "realistic":
+            self.send_in_steps({"translatedText": translate(body["q"])}, state["delay"])
         else:
             self.send(200, {"translatedText": translate(body["q"])})
 

@@ -178,6 +178,11 @@ document.getElementById(CFG.submit).addEventListener("click", () => {
       if (n < 15) setTimeout(step, n % 5 === 0 ? CFG.pause_ms : CFG.chunk_ms);
     };
     setTimeout(step, CFG.chunk_ms);
+  } else if (CFG.mode === "realistic") {
+    // As a real service: the result grows in three pieces, the whole of it
+    // there `delay` ms after the click.
+    for (let n = 1; n <= 3; ++n)
+      setTimeout(() => show(result.slice(0, Math.ceil(result.length * n / 3))), CFG.delay * n / 3);
   } else if (CFG.mode === "chunked") {
     const words = result.split(" ");
     let n = 0;
