@@ -158,7 +158,7 @@ void TranslateCommandTest::exitCodes_data() {
   QTest::newRow("no text in the file") << QStringList{"blank.txt", "--service", "4"} << "normal" << 2
                                        << "文档中没有可翻译的文字";
   QTest::newRow("not a PDF") << QStringList{"fake.pdf", "--service", "4"} << "normal" << 2 << "fake.pdf";
-  QTest::newRow("no server set") << QStringList{"a.txt", "--service", "4"} << "none" << 2 << "没有设置翻译服务器";
+  QTest::newRow("no server set") << QStringList{"a.txt", "--service", "4"} << "none" << 2 << "没有配置翻译服务器";
   QTest::newRow("the worst counts") << QStringList{"a.txt", "blank.txt", "--service", "4"} << "normal" << 2
                                     << "文档中没有可翻译的文字";
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "batch/batch.h"
+#include "core/document_job.h"
 
 using batch::CollectInputFiles;
 using batch::ParseTranslateArguments;
