@@ -211,7 +211,8 @@ class Reader {
   static ServerSettings server(const QJsonObject& o, const QString& at) {
     onlyFields(o, at,
                {QStringLiteral("url"), QStringLiteral("apiKey"), QStringLiteral("partLimit"),
-                QStringLiteral("useForDrops"), QStringLiteral("english"), QStringLiteral("chinese")});
+                QStringLiteral("useForDrops"), QStringLiteral("english"), QStringLiteral("chinese"),
+                QStringLiteral("inFlight")});
     ServerSettings s;
     if (!o.contains(QStringLiteral("url"))) throw FieldProblem{join(at, QStringLiteral("url")), QStringLiteral("缺少服务器地址")};
     s.url = address(o, at, QStringLiteral("url"));
@@ -220,6 +221,12 @@ class Reader {
     if (o.contains(QStringLiteral("useForDrops"))) s.useForDrops = boolean(o, at, QStringLiteral("useForDrops"));
     if (o.contains(QStringLiteral("english"))) s.english = string(o, at, QStringLiteral("english"));
     if (o.contains(QStringLiteral("chinese"))) s.chinese = string(o, at, QStringLiteral("chinese"));
+    if (o.contains(QStringLiteral("inFlight"))) {
+      s.inFlight = int(whole(o, at, QStringLiteral("inFlight"), 1));
+      // More requests at once than a server takes only earn refusals.
+      if (s.inFlight > kMostServerInFlight)
+        throw FieldProblem{join(at, QStringLiteral("inFlight")), QStringLiteral("应当是 1 到 %1 的整数").arg(kMostServerInFlight)};
+    }
     return s;
   }
 

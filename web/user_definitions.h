@@ -23,6 +23,8 @@ struct UserFileResult {
 
 // The largest translator file read; a real one is a few kilobytes.
 inline constexpr qint64 kUserFileMaxBytes = 1024 * 1024;
+// The most requests a whole-document translation keeps in flight on the server (server.inFlight).
+inline constexpr int kMostServerInFlight = 16;
 
 // $XDG_CONFIG_HOME/Quorvel/translators.json (~/.config when unset);
 // %APPDATA%\Quorvel\translators.json on Windows.

@@ -195,6 +195,11 @@ void DefinitionsTest::badUserFile_data() {
                                           << QStringLiteral("字段 server.url") << QStringLiteral("缺少服务器地址");
   QTest::newRow("part limit too small") << QByteArray(R"({"server": {"url": "https://a.example", "partLimit": 3}})")
                                         << QStringLiteral("字段 server.partLimit") << QStringLiteral("不小于 100");
+  QTest::newRow("no requests in flight") << QByteArray(R"({"server": {"url": "https://a.example", "inFlight": 0}})")
+                                         << QStringLiteral("字段 server.inFlight") << QStringLiteral("不小于 1");
+  QTest::newRow("too many requests in flight")
+      << QByteArray(R"({"server": {"url": "https://a.example", "inFlight": 17}})")
+      << QStringLiteral("字段 server.inFlight") << QStringLiteral("1 到 16");
 }
 
 void DefinitionsTest::badUserFile() {
@@ -257,7 +262,7 @@ void DefinitionsTest::unreadableUserFile() {
 
 void DefinitionsTest::serverSection() {
   writeUserFile(R"({"server": {"url": "https://mt.example.org/api", "apiKey": "s3cret",
-                               "partLimit": 1200, "useForDrops": true, "chinese": "zh-Hans"}})");
+                               "partLimit": 1200, "useForDrops": true, "chinese": "zh-Hans", "inFlight": 3}})");
   const web::ServiceSettings s = web::ServiceSettings::FromEnvironment();
   QVERIFY2(s.userFileProblem.isEmpty(), qPrintable(s.userFileProblem));
   QVERIFY(s.server);
@@ -267,6 +272,7 @@ void DefinitionsTest::serverSection() {
   QVERIFY(s.server->useForDrops);
   QCOMPARE(s.server->english, QStringLiteral("en"));
   QCOMPARE(s.server->chinese, QStringLiteral("zh-Hans"));
+  QCOMPARE(s.server->inFlight, 3);
 }
 
 void DefinitionsTest::parts_data() {
