@@ -240,6 +240,11 @@ QString DocumentJob::resultText() const {
   return lines.join(QStringLiteral("\r\n"));
 }
 
+std::optional<QString> DocumentJob::translationOf(int paragraph) const {
+  if (paragraph < 0 || paragraph >= topOf_.size() || !alignment_.isTranslated(paragraph)) return std::nullopt;
+  return alignment_.translation(paragraph);
+}
+
 void DocumentJob::saveProgress(const QString& state) {
   record_.state = state;
   record_.partsDone = partsDone();

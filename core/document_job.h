@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 
 #include "core/job_records.h"
 #include "core/parts.h"
@@ -65,6 +66,10 @@ class DocumentJob : public QObject {
   void retryFailed();
   // The whole result so far, paragraph after paragraph, one per line.
   QString resultText() const;
+  // The paragraphs the job translates, and each one's translation once
+  // whole (none while it is missing or its part failed).
+  const QList<Segment>& segments() const { return alignment_.segments(); }
+  std::optional<QString> translationOf(int paragraph) const;
   // How many retries to wait between, in ms (tests shorten nothing: the
   // default is the one users get).
   static QList<int> BackOffMs() { return {1000, 4000}; }

@@ -5,6 +5,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,7 +23,11 @@
 #include "messages/message_box.h"
 #include "text/document_reader.h"
 #include "text/text.h"
+#include "core/direction.h"
+#include "ui/bilingual_export_run.h"
+#include "ui/document_jobs.h"
 #include "ui/drop_overlay.h"
+#include "ui/job_offer.h"
 #include "ui/file_drops.h"
 #include "ui/pane_document.h"
 #include "ui/pane_filling.h"
@@ -33,6 +39,7 @@
 #include "viewer/viewer.h"
 #include "web/page_driver.h"
 #include "web/web.h"
+#include "web/whole_document_providers.h"
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void InitUiResources() { Q_INIT_RESOURCE(ui); }
@@ -62,6 +69,7 @@ Tfrmmain::Tfrmmain(const QString& programFolder, QWidget* parent)
   const web::ServiceSettings settings = web::ServiceSettings::FromEnvironment();
   translation = new web::Translation(*this, wb1, settings, this);
   buildFeedback();
+  buildDocumentJobs(settings);
   applyServiceSettings(settings);
   connect(foxRsdk1, &viewer::TFoxitReaderSDK::OnOpenDocument, this,
           &Tfrmmain::foxRsdk1OpenDocument);
@@ -84,12 +92,6 @@ void Tfrmmain::buildFeedback() {
       workStatus_->setAwaitingResult(false);
   });
   connect(translation, &web::Translation::statusChanged, workStatus_, &WorkStatus::setStep);
-  // The stop entries work only while a whole document is translated.
-  connect(translation, &web::Translation::busyChanged, this, [this] {
-    for (const char* stop : {"N24", "N27"})
-      if (QAction* action = findChild<QAction*>(QLatin1String(stop)))
-        action->setEnabled(translation->isTranslatingWholeDocument());
-  });
   pdfReading_ = new PdfTextReading(
       *foxRsdk1,
       [this](int page, int pages, bool recognising) { workStatus_->showPageProgress(page, pages, recognising); },
@@ -125,11 +127,20 @@ QString Tfrmmain::resultText() const { return syndtr1->textWithCrLf(); }
 
 quint64 Tfrmmain::resultRevision() const { return syndtr1->revision(); }
 
-void Tfrmmain::clearResult() { syndtr1->clearForNewResult(); }
+// A command's result takes the editor: a job that showed its output there
+// goes on without it, so that no document's text mixes into another's.
+void Tfrmmain::clearResult() {
+  releaseEditorFromJob();
+  syndtr1->clearForNewResult();
+}
 
-void Tfrmmain::putResult(const QString& text) { syndtr1->replaceAll(text); }
+void Tfrmmain::putResult(const QString& text) {
+  releaseEditorFromJob();
+  syndtr1->replaceAll(text);
+}
 
 bool Tfrmmain::loadResultLines(const QString& path, QString* error) {
+  releaseEditorFromJob();
   // The document's text, read as the pane reads it, line by line.
   const DocumentLoading::Loaded loaded = documentLoading_->load(path, redt1->font(), error);
   if (!loaded.ok) return false;
@@ -235,22 +246,28 @@ void Tfrmmain::N16Click() {
 
 // --- whole document -------------------------------------------------------------
 
-void Tfrmmain::wholeEnglishToChineseClick() {
-  translation->setWholeDocumentWithSource(withSourceAction_->isChecked());
-  translation->translateWholeDocument(web::Direction::EnglishToChinese);
+void Tfrmmain::wholeEnglishToChineseClick() { startWholeDocument(true); }
+
+void Tfrmmain::wholeChineseToEnglishClick() { startWholeDocument(false); }
+
+void Tfrmmain::startWholeDocument(bool englishToChinese) {
+  const core::Direction direction =
+      englishToChinese ? core::Direction::EnglishToChinese : core::Direction::ChineseToEnglish;
+  jobWithSource_ = withSourceAction_->isChecked();
+  jobs_->start({CurrentFile, direction, WholeDocumentService(direction, serverTakesDocuments_)});
 }
 
-void Tfrmmain::wholeChineseToEnglishClick() {
-  translation->setWholeDocumentWithSource(withSourceAction_->isChecked());
-  translation->translateWholeDocument(web::Direction::ChineseToEnglish);
-}
+void Tfrmmain::stopWholeDocumentClick() { jobs_->stop(); }
 
-void Tfrmmain::stopWholeDocumentClick() {
-  if (translation->isTranslatingWholeDocument()) translation->stopWholeDocument();
+void Tfrmmain::retryFailedClick() { jobs_->retryFailed(); }
+
+void Tfrmmain::retranslateClick() {
+  jobWithSource_ = withSourceAction_->isChecked();
+  jobs_->retranslate();
 }
 
 void Tfrmmain::stopWorkInFront() {
-  // A whole-document run that waits for pages ends with its reading.
+  // A command that waits for pages ends with their reading.
   if (pdfReading_->stopWaitedReading()) {
     statusBar()->showMessage(QStringLiteral("已停止读取PDF文字。"), kStatusMessageMs);
     return;
@@ -304,7 +321,9 @@ void Tfrmmain::N14Click() { translation->N14Click(); }
 // --- document intake ----------------------------------------------------------
 
 void Tfrmmain::foxRsdk1OpenDocument(const QString& FilePath) {
+  const bool taken = !translation->isBusy();
   translation->foxRsdk1OpenDocument(FilePath);
+  if (taken) offerKeptJob(FilePath);
 }
 
 void Tfrmmain::dragEnterEvent(QDragEnterEvent* event) {
@@ -340,14 +359,13 @@ void Tfrmmain::dropEvent(QDropEvent* event) {
   draggedFiles_.clear();
   if (paths.isEmpty() || !AcceptAsCopy(event)) return;
   // The drop is answered first; the submission waits for pages afterwards.
-  QMetaObject::invokeMethod(
-      this, [this, paths] { translation->dropFiles(paths); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this, paths] { openFiles(paths); }, Qt::QueuedConnection);
 }
 
 bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
   // The editors take Esc for themselves; while work it stops is in front, it stops the work.
   if (event->type() == QEvent::ShortcutOverride &&
-      (translation->isTranslatingWholeDocument() || pdfReading_->isWaiting()) &&
+      (jobs_->isRunning() || pdfReading_->isWaiting()) &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
     stopWorkInFront();
     event->accept();
@@ -371,6 +389,7 @@ bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tfrmmain::closeEvent(QCloseEvent* event) {
+  if (offer_) offer_->close();
   pdfReading_->stop();
   documentLoading_->stop();
   translation->shutdown();
@@ -381,7 +400,12 @@ std::unique_ptr<QWidget> CreateMainWindow(const QString& programFolder) {
   return std::make_unique<Tfrmmain>(programFolder);
 }
 
-void Tfrmmain::openFiles(const QStringList& paths) { translation->dropFiles(paths); }
+void Tfrmmain::openFiles(const QStringList& paths) {
+  // A drop refused (a command still waits) opens nothing, so offers nothing.
+  const bool taken = !paths.isEmpty() && !translation->isBusy();
+  translation->dropFiles(paths);
+  if (taken) offerKeptJob(paths.first());
+}
 
 void DropFilesOn(QWidget& mainWindow, const QStringList& paths) {
   if (auto* window = qobject_cast<Tfrmmain*>(&mainWindow)) window->openFiles(paths);

@@ -13,6 +13,7 @@
 
 class QAction;
 class QLabel;
+class QMessageBox;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -32,6 +33,8 @@ struct ServiceSettings;
 
 namespace ui {
 
+class BilingualExportRun;
+class DocumentJobs;
 class DropOverlay;
 class PaneViews;
 class PdfTextReading;
@@ -96,6 +99,15 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   void wholeEnglishToChineseClick();
   void wholeChineseToEnglishClick();
   void stopWholeDocumentClick();
+  // "重试失败的段落": only the paragraphs whose parts failed go out again.
+  void retryFailedClick();
+  // "重新翻译": the last job's document again, nothing taken from the memory.
+  void retranslateClick();
+  // "导出双语PDF…": asks where, then writes the bilingual PDF.
+  void exportBilingualClick();
+  // Writes the bilingual PDF of the current document's translation to `path`
+  // (off the window's thread); false when there is none to write.
+  bool exportBilingualTo(const QString& path);
   // Esc: stops the long work in front, the reading of a PDF's pages that a
   // command waits for, else a whole-document translation.
   void stopWorkInFront();
@@ -125,6 +137,15 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   // reported once the window is up.
   void applyServiceSettings(const web::ServiceSettings& settings);
   void buildWholeDocumentActions();
+  void buildDocumentJobs(const web::ServiceSettings& settings);
+  void startWholeDocument(bool englishToChinese);
+  // The job's output goes to the result editor until a command takes it.
+  void takeEditorForJob();
+  void releaseEditorFromJob();
+  void updateJobEntries();
+  bool canExportBilingual() const;
+  // A document dropped or opened whose job the memory keeps: offered again.
+  void offerKeptJob(const QString& path);
 
   const QString programFolder_;
   QString CurrentFile;
@@ -161,6 +182,18 @@ class Tfrmmain : public QMainWindow, public web::TranslationHost {
   WorkStatus* workStatus_ = nullptr;
   DropOverlay* dropOverlay_ = nullptr;
   QAction* withSourceAction_ = nullptr;
+  QAction* retryFailedAction_ = nullptr;
+  QAction* retranslateAction_ = nullptr;
+  QAction* exportBilingualAction_ = nullptr;
+  DocumentJobs* jobs_ = nullptr;
+  BilingualExportRun* bilingualExport_ = nullptr;
+  // The documents go to the translation server (the user's file says so).
+  bool serverTakesDocuments_ = false;
+  // The result editor shows the job's output; a command's result ends that.
+  bool editorShowsJob_ = false;
+  // The job's output has each source paragraph above its translation.
+  bool jobWithSource_ = false;
+  QPointer<QMessageBox> offer_;
   // The files of the drag that is over the window, from its entry.
   QStringList draggedFiles_;
 };

@@ -184,12 +184,20 @@ QMenu* BuildMenu(Tfrmmain* window, const char* name, std::initializer_list<MenuE
 }  // namespace
 
 void Tfrmmain::buildWholeDocumentActions() {
-  // One option for both menus, shown after their stop entries.
-  withSourceAction_ = new QAction(QStringLiteral("全文翻译附原文"), this);
-  withSourceAction_->setObjectName(QStringLiteral("NWithSource"));
+  // Entries shared by both menus, shown after their stop entries.
+  const auto shared = [this](const char* name, const QString& caption, void (Tfrmmain::*handler)()) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    if (handler) connect(action, &QAction::triggered, this, handler);
+    pm1->insertAction(pm1->findChild<QAction*>(QStringLiteral("N21")), action);
+    pm2->insertAction(pm2->findChild<QAction*>(QStringLiteral("N14")), action);
+    return action;
+  };
+  retryFailedAction_ = shared("NRetryFailed", QStringLiteral("重试失败的段落"), &Tfrmmain::retryFailedClick);
+  retranslateAction_ = shared("NRetranslate", QStringLiteral("重新翻译"), &Tfrmmain::retranslateClick);
+  withSourceAction_ = shared("NWithSource", QStringLiteral("全文翻译附原文"), nullptr);
   withSourceAction_->setCheckable(true);
-  pm1->insertAction(pm1->findChild<QAction*>(QStringLiteral("N21")), withSourceAction_);
-  pm2->insertAction(pm2->findChild<QAction*>(QStringLiteral("N14")), withSourceAction_);
+  for (QAction* action : {retryFailedAction_, retranslateAction_}) action->setEnabled(false);
   for (const char* stop : {"N24", "N27"})
     if (QAction* action = findChild<QAction*>(QLatin1String(stop))) action->setEnabled(false);
   // Esc stops too, as it stops a reading; the editors' own Esc handling is
@@ -220,7 +228,13 @@ void Tfrmmain::buildMenus() {
                    {"N24", "停止全文翻译", &Tfrmmain::stopWholeDocumentClick},
                    {"N21", "-", nullptr},
                    {"NSave", "保存译文…", &Tfrmmain::saveResultClick},
+                   {"NExportBilingual", "导出双语PDF…", &Tfrmmain::exportBilingualClick},
                    {"NCheckServices", "检查翻译服务", &Tfrmmain::checkServicesClick}});
+  exportBilingualAction_ = pm1->findChild<QAction*>(QStringLiteral("NExportBilingual"));
+  exportBilingualAction_->setEnabled(false);
+  // Whether the current document has a translation to export is asked when
+  // the menu opens: drops and the viewer change the document.
+  connect(pm1, &QMenu::aboutToShow, this, [this] { exportBilingualAction_->setEnabled(canExportBilingual()); });
   // Ctrl+S anywhere in the window, as in any editor.
   if (QAction* save = pm1->findChild<QAction*>(QStringLiteral("NSave"))) {
     save->setShortcut(QKeySequence::Save);

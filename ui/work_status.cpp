@@ -16,9 +16,11 @@ constexpr int kFineTickMs = 1000;
 constexpr int kCoarseTickMs = 5000;
 }
 
-WorkStatus::WorkStatus(QStatusBar* bar) : QObject(bar), label_(new QLabel(bar)) {
+WorkStatus::WorkStatus(QStatusBar* bar) : QObject(bar), label_(new QLabel(bar)), jobLabel_(new QLabel(bar)) {
   label_->setObjectName(QStringLiteral("workStatus"));
   bar->addWidget(label_, 1);
+  jobLabel_->setObjectName(QStringLiteral("jobStatus"));
+  bar->addPermanentWidget(jobLabel_);
   ticker_.setInterval(kFineTickMs);
   connect(&ticker_, &QTimer::timeout, this, &WorkStatus::refresh);
 }
@@ -28,6 +30,10 @@ WorkStatus::~WorkStatus() {
 }
 
 QString WorkStatus::text() const { return label_->text(); }
+
+QString WorkStatus::jobText() const { return jobLabel_->text(); }
+
+void WorkStatus::setJobStatus(const QString& line) { jobLabel_->setText(line); }
 
 void WorkStatus::setBusy(bool busy) {
   if (busy == busy_) return;

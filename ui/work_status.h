@@ -18,6 +18,9 @@ class WorkStatus : public QObject {
   ~WorkStatus() override;
 
   QString text() const;
+  // The whole-document job's own line, kept apart from a command's steps:
+  // a command that runs meanwhile neither hides nor clears it.
+  QString jobText() const;
   bool awaitingResult() const { return awaiting_; }
 
  public slots:
@@ -32,12 +35,14 @@ class WorkStatus : public QObject {
   void showPageProgress(int page, int pages, bool recognising = false);
   // Reading a document file: `read` bytes of `total` so far.
   void showFileProgress(qint64 read, qint64 total);
+  void setJobStatus(const QString& line);
 
  private:
   void refresh();
   void showReading(const QString& what);
 
   QLabel* label_;
+  QLabel* jobLabel_;
   QTimer ticker_;
   QElapsedTimer stepClock_;
   QString step_;
