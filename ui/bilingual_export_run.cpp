@@ -1,5 +1,6 @@
 #include "ui/bilingual_export_run.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 #include <memory>
@@ -17,7 +18,7 @@ bilingual::BilingualRequest BilingualRequestOf(const QString& sourcePath, const 
   for (qsizetype i = 0; i < segments.size(); ++i) {
     const core::Segment& segment = segments[i];
     const int page = qMax(0, segment.page);
-    while (request.pages.size() <= page) request.pages.append({});
+    if (request.pages.size() <= page) request.pages.resize(page + 1);
     bilingual::Paragraph paragraph;
     paragraph.box = segment.box.value_or(QRectF());
     paragraph.source = segment.text;

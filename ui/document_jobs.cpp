@@ -182,8 +182,8 @@ void DocumentJobs::onRead(const QList<core::Segment>& segments) {
     emit ended(message);
   });
   emit outputStarted();
-  emit stateChanged();
   job->start();
+  emit stateChanged();
 }
 
 void DocumentJobs::onSettled(int first, const QStringList& translations) {

@@ -16,6 +16,7 @@
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
 #include "ui/work_status.h"
+#include "web/page_driver.h"
 #include "web/web.h"
 #include "web/whole_document_providers.h"
 

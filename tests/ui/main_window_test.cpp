@@ -148,14 +148,16 @@ class MainWindowTest : public QObject {
                           "N1|翻译2 英文-中文|1", "N6|翻译2 中文-英文|1",
                           "NServerDocZh|翻译4 (服务器) 英文-中文|0", "NServerDocEn|翻译4 (服务器) 中文-英文|0",
                           "N22|全文翻译 (英-中)|1", "N23|全文翻译 (中-英)|1", "N24|停止全文翻译|1",
+                          "NRetryFailed|重试失败的段落|1", "NRetranslate|重新翻译|1",
                           "NWithSource|全文翻译附原文|1", "N21|-|1", "NSave|保存译文…|1",
-                          "NCheckServices|检查翻译服务|1"}));
+                          "NExportBilingual|导出双语PDF…|1", "NCheckServices|检查翻译服务|1"}));
     QCOMPARE(MenuEntries(pm2),
              (QStringList{"N8|复制|1", "N9|粘贴|1", "N7|全选|1", "N20|清空|1", "N16|整理断句|1",
                           "N15|-|1", "N13|自动翻译1 (带原文)|1", "N12|自动翻译1 (无原文)|1",
                           "N10|翻译2 英文-中文|1", "N11|翻译2 中文-英文|1",
                           "NServerPaneZh|翻译4 (服务器) 英文-中文|0", "NServerPaneEn|翻译4 (服务器) 中文-英文|0",
                           "N25|全文翻译 (英-中)|1", "N26|全文翻译 (中-英)|1", "N27|停止全文翻译|1",
+                          "NRetryFailed|重试失败的段落|1", "NRetranslate|重新翻译|1",
                           "NWithSource|全文翻译附原文|1", "N14|翻译3|0"}));
   }
 
