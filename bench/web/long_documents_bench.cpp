@@ -18,7 +18,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -125,8 +127,19 @@ int TranslateWhole(webtest::FakeServices& services, const QString& programFolder
   services.reset();
   QElapsedTimer clock;
   clock.start();
+  window.setCurrentFile(path);
   window.wholeEnglishToChineseClick();
+  // The job runs on signals: its end is told in the status line.
+  const auto jobLine = [&window] {
+    const QLabel* line = window.findChild<QLabel*>(QStringLiteral("jobStatus"));
+    return line ? line->text() : QString();
+  };
+  QDeadlineTimer limit(30 * 60 * 1000);
+  while (!jobLine().startsWith(QStringLiteral("全文翻译完成")) && !limit.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
   const qint64 ms = clock.elapsed();
+  if (!jobLine().startsWith(QStringLiteral("全文翻译完成")))
+    std::fprintf(stderr, "%s: the job did not end: %s\n", qPrintable(path), qPrintable(jobLine()));
   const auto parts = services.events(1, QStringLiteral("click"), QStringLiteral("translateBtn"));
   qint64 characters = 0;
   for (const QJsonObject& part : parts) characters += part.value(QStringLiteral("length")).toInt();
