@@ -29,7 +29,7 @@ void ProgressOutput::documentStarted(const QString& name, int index, int count) 
 }
 
 void ProgressOutput::step(const QString& text) {
-  if (terminal_) redraw(text + QStringLiteral("  ") + document_);
+  if (terminal_) redraw(text);
 }
 
 void ProgressOutput::progress(int partsDone, int parts, const QString& status) {

@@ -15,6 +15,11 @@
 #include "core/memory_schema.h"
 
 namespace core {
+
+namespace {
+// Well under SQLite's limit of bound parameters in one statement.
+constexpr qsizetype kHashesPerLookup = 500;
+}  // namespace
 namespace {
 
 // Long enough for another program's part to be written, short enough that
@@ -175,20 +180,42 @@ std::optional<QString> TranslationMemory::lookup(const QString& service, Directi
 QHash<int, QString> TranslationMemory::lookupMany(const QString& service, Direction direction,
                                                   const QStringList& sources) const {
   QHash<int, QString> found;
-  QSqlQuery query(database());
+  // The same paragraph may stand several times in a document.
+  QHash<QByteArray, QList<int>> wanted;
+  for (int i = 0; i < sources.size(); ++i) wanted[SourceHash(sources[i])].append(i);
+  const QList<QByteArray> hashes = wanted.keys();
+  QSqlDatabase db = database();
+  // One read transaction, and many hashes a statement: a statement of its own
+  // per paragraph took and dropped the file's locks each time, and cost about
+  // 70 µs a paragraph, a second and a half for a 300-page manual.
+  const bool ownTransaction = db.transaction();
+  QSqlQuery query(db);
   query.setForwardOnly(true);
-  if (!query.prepare(QStringLiteral("SELECT source, translation FROM translations"
-                                    " WHERE service = ? AND direction = ? AND source_hash = ?")))
-    return found;
-  for (int i = 0; i < sources.size(); ++i) {
+  qsizetype prepared = -1;  // how many hashes the prepared statement takes
+  for (qsizetype first = 0; first < hashes.size(); first += kHashesPerLookup) {
+    const qsizetype count = qMin(kHashesPerLookup, hashes.size() - first);
+    if (count != prepared) {
+      QStringList marks(count, QStringLiteral("?"));
+      if (!query.prepare(QStringLiteral("SELECT source_hash, source, translation FROM translations"
+                                        " WHERE service = ? AND direction = ? AND source_hash IN (%1)")
+                             .arg(marks.join(u',')))) {
+        break;
+      }
+      prepared = count;
+    }
     query.bindValue(0, service);
     query.bindValue(1, DirectionKey(direction));
-    query.bindValue(2, SourceHash(sources[i]));
+    for (qsizetype i = 0; i < count; ++i) query.bindValue(int(2 + i), hashes[first + i]);
     if (!query.exec()) continue;
-    // The source is compared too: a hash is a key, not a proof.
-    if (query.next() && query.value(0).toString() == sources[i]) found.insert(i, query.value(1).toString());
+    while (query.next()) {
+      const QString source = query.value(1).toString();
+      // The source is compared too: a hash is a key, not a proof.
+      for (const int index : wanted.value(query.value(0).toByteArray()))
+        if (sources[index] == source) found.insert(index, query.value(2).toString());
+    }
     query.finish();
   }
+  if (ownTransaction) db.commit();
   return found;
 }
 

@@ -75,6 +75,7 @@ class MemoryTest : public QObject {
 
  private slots:
   void keepsWhatWasStored();
+  void manyAtOnce();
   void defaultPathFollowsTheDataFolder();
   void damagedFile_data();
   void damagedFile();
@@ -133,6 +134,38 @@ void MemoryTest::keepsWhatWasStored() {
   QSqlQuery mode(memory.database());
   QVERIFY(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
   QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+}
+
+// A document's worth of paragraphs looked up at once: more than one
+// statement takes, the same paragraph more than once, some unknown, and a
+// lookup inside a transaction that is already open.
+void MemoryTest::manyAtOnce() {
+  QTemporaryDir dir;
+  TranslationMemory memory(dir.filePath(QStringLiteral("memory.sqlite")));
+  QList<TranslationMemory::Entry> entries;
+  for (int i = 0; i < 1200; i += 2)
+    entries.append({QStringLiteral("Paragraph %1.").arg(i), QStringLiteral("第 %1 段。").arg(i)});
+  QVERIFY(memory.store(QStringLiteral("4"), Direction::EnglishToChinese, entries));
+  QStringList sources;
+  for (int i = 0; i < 1200; ++i) sources.append(QStringLiteral("Paragraph %1.").arg(i));
+  sources.append(QStringLiteral("Paragraph 2."));  // again, at the end
+  const QHash<int, QString> found = memory.lookupMany(QStringLiteral("4"), Direction::EnglishToChinese, sources);
+  QCOMPARE(found.size(), 601);
+  for (int i = 0; i < 1200; ++i) {
+    if (i % 2 == 0)
+      QCOMPARE(found.value(i), QStringLiteral("第 %1 段。").arg(i));
+    else
+      QVERIFY(!found.contains(i));
+  }
+  QCOMPARE(found.value(1200), QStringLiteral("第 2 段。"));
+  QVERIFY(memory.lookupMany(QStringLiteral("4"), Direction::ChineseToEnglish, sources).isEmpty());
+  QVERIFY(memory.lookupMany(QStringLiteral("4"), Direction::EnglishToChinese, {}).isEmpty());
+  QHash<int, QString> inside;
+  QVERIFY(memory.inTransaction([&] {
+    inside = memory.lookupMany(QStringLiteral("4"), Direction::EnglishToChinese, sources.mid(0, 3));
+    return true;
+  }));
+  QCOMPARE(inside.size(), 2);
 }
 
 void MemoryTest::defaultPathFollowsTheDataFolder() {
