@@ -10,8 +10,9 @@ build=${QUORVEL_ASAN_BUILD_DIR:-$root/build-asan}
 
 cmake -S "$root" -B "$build" -G Ninja -DQUORVEL_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=${QUORVEL_BUILD_TYPE:-RelWithDebInfo}
-# The real-drop test drives programs under its own X server; the normal run has it.
-skip='^(packaging_|ui_real_drops)'
+# The real-window tests (drops, a job resumed after kill -9) drive programs
+# under their own X server; the normal run has them.
+skip='^(packaging_|ui_real_drops|ui_real_resume)'
 # Tests that drive pages in the web engine inside the test process.
 browser='^(web_|ui_|hostile_|faults_json_|app_open_file|app_check_services)'
 # Only what the tests need: the tests and the programs and modules they start.

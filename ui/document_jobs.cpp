@@ -259,6 +259,9 @@ void DocumentJobs::discardCurrent() {
 }
 
 std::optional<DocumentJobs::Offer> DocumentJobs::offerFor(const QString& path, const QList<Request>& choices) {
+  // Without a memory file there is nothing to offer, and a drop makes none.
+  if (!memory_ && !QFileInfo::exists(memoryPath_.isEmpty() ? core::DefaultMemoryPath() : memoryPath_))
+    return std::nullopt;
   const QByteArray hash = hashOf(path);
   if (hash.isEmpty()) return std::nullopt;
   if (isRunning() && current_->hash == hash) return std::nullopt;

@@ -21,6 +21,7 @@
 #include "app/quorvel_application.h"
 #include "fake_services.h"
 #include "fake_translation_server.h"
+#include "ui/bilingual_export_run.h"
 #include "ui/tfrmmain.h"
 #include "viewer/module_registration.h"
 #include "viewer/viewer.h"
@@ -355,6 +356,25 @@ class DocumentJobsTest : public QObject {
     QVERIFY2(boxText.startsWith(QStringLiteral("不是有效的PDF文件")), qPrintable(boxText));
     QCOMPARE(statusWhileOpen, QStringLiteral("全文翻译完成：6 段，0 段失败"));
     QCOMPARE(NumbersIn(window->resultText(), QStringLiteral("Alpha")), Range(1, 12));
+  }
+
+  void bilingualRequestKeepsPagesAndMissingTranslations() {
+    const QList<core::Segment> segments{{QStringLiteral("One"), 0, QRectF(72, 100, 400, 20)},
+                                        {QStringLiteral("Two"), 0, QRectF(72, 140, 400, 20)},
+                                        {QStringLiteral("Three"), 2, QRectF(72, 90, 400, 40)}};
+    const QList<std::optional<QString>> translations{QStringLiteral("一"), std::nullopt, QStringLiteral("三")};
+    const bilingual::BilingualRequest request =
+        ui::BilingualRequestOf(QStringLiteral("/d/book.pdf"), segments, translations, QStringLiteral("/d/out.pdf"));
+    QCOMPARE(request.sourcePath, QStringLiteral("/d/book.pdf"));
+    QCOMPARE(request.outputPath, QStringLiteral("/d/out.pdf"));
+    QCOMPARE(request.pages.size(), 3);
+    QCOMPARE(request.pages[0].size(), 2);
+    QCOMPARE(request.pages[1].size(), 0);
+    QCOMPARE(request.pages[0][1].source, QStringLiteral("Two"));
+    QVERIFY(!request.pages[0][1].translation);  // stands in grey as its source
+    QCOMPARE(request.pages[2][0].translation.value_or(QString()), QStringLiteral("三"));
+    QCOMPARE(request.pages[2][0].box, QRectF(72, 90, 400, 40));
+    QCOMPARE(ui::SuggestedBilingualPath(QStringLiteral("/d/my.book.pdf")), QStringLiteral("/d/my.book_双语.pdf"));
   }
 
   void exportNeedsAPdfWithATranslation() {
