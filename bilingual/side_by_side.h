@@ -1,27 +1,56 @@
 #pragma once
-// The qpdf side of the export. Each page of the source document is changed in
-// place: its content becomes a form XObject drawn unchanged on the left half,
-// the page grows to twice its width and the translation page is drawn on the
-// right half. Because the page objects stay the same objects, links, the
-// outline, named destinations and other annotations keep pointing at them;
-// annotation rectangles stay where they were, on the left half.
+// The qpdf side of the export, written page by page. Each page of the source
+// keeps its object number in the output, so that links, the outline, named
+// destinations and other annotations keep pointing at it: its content becomes
+// a form XObject drawn unchanged on the left half, the page grows to twice its
+// width and its translation page is drawn on the right half. The output is
+// written object by object while the pages are read, and the documents are
+// opened afresh every few thousand objects, so memory does not grow with the
+// page count.
 
-#include <QRectF>
+#include <QByteArray>
+#include <QSizeF>
 
-#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjGen.hh>
 
+#include <array>
+#include <map>
+#include <string>
 #include <vector>
+
+class QIODevice;
 
 namespace bilingual {
 
-// Makes every page upright (a /Rotate is folded into the content and the
-// annotations) and returns each page's shown box in PDF user space.
-std::vector<QRectF> PrepareSourcePages(QPDF& source);
+using PageMatrix = std::array<double, 6>;  // a b c d e f, as in a PDF "cm"
 
-// translationPagesPerSource[i] pages of `translation` belong to source page i,
-// in order; the first goes beside it, the others become continuation pages
-// right after it (an empty left half). Returns the number of continuation pages.
-int PlaceBeside(QPDF& source, const std::vector<QRectF>& shownBoxes, QPDF& translation,
-                const std::vector<int>& translationPagesPerSource);
+struct SourceScan {
+  std::vector<QPDFObjGen> pages;
+  std::vector<QSizeF> shownSizes;  // each page as shown, after its rotation
+  // The matrix that makes a rotated page upright, by its object number.
+  std::map<int, PageMatrix> rotations;
+  int highestObject = 0;
+  std::string version;
+  bool encrypted = false;
+  bool repaired = false;  // qpdf mended damage while reading
+};
+
+// Reads the page tree of the source. Throws QPDFExc when qpdf refuses it.
+SourceScan ScanSource(const QByteArray& path, const QByteArray& password);
+
+struct SideBySideInput {
+  QByteArray sourcePath;
+  QByteArray password;
+  const SourceScan* scan = nullptr;
+  QByteArray translationPath;  // one or more translation pages per source page
+  std::vector<int> translationPagesPerSource;
+};
+
+// Writes the whole output to device; the first translation page of a source
+// page goes beside it, the others become continuation pages after it (with an
+// empty left half). Returns the number of continuation pages. Throws QPDFExc
+// for a source qpdf cannot read, std::runtime_error when device refuses data.
+// `repaired` is set when qpdf mended damage on the way.
+int WriteSideBySide(const SideBySideInput& input, QIODevice* device, bool* repaired);
 
 }  // namespace bilingual

@@ -38,26 +38,29 @@ std::string SubsetName(const std::string& name, unsigned seed) {
   return "/" + tag + "+" + name.substr(1);
 }
 
+void TagSubsetFontsOfPage(QPDFObjectHandle page, std::set<QPDFObjGen>* seen) {
+  QPDFObjectHandle fonts = page.getKey("/Resources").getKey("/Font");
+  if (!fonts.isDictionary()) return;
+  for (const std::string& key : fonts.getKeys()) {
+    QPDFObjectHandle font = fonts.getKey(key);
+    if (!font.isDictionary() || !seen->insert(font.getObjGen()).second) continue;
+    const unsigned seed = unsigned(font.getObjectID());
+    QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+    QPDFObjectHandle cidFont = descendants.isArray() && descendants.getArrayNItems() > 0
+                                   ? descendants.getArrayItem(0)
+                                   : font;
+    QPDFObjectHandle descriptor = cidFont.getKey("/FontDescriptor");
+    if (!Embedded(descriptor)) continue;
+    Rename(font, "/BaseFont", seed);
+    if (cidFont.getObjGen() != font.getObjGen() || !cidFont.isIndirect()) Rename(cidFont, "/BaseFont", seed);
+    Rename(descriptor, "/FontName", seed);
+  }
+}
+
 void TagSubsetFonts(QPDF& document) {
   std::set<QPDFObjGen> seen;
-  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(document).getAllPages()) {
-    QPDFObjectHandle fonts = page.getObjectHandle().getKey("/Resources").getKey("/Font");
-    if (!fonts.isDictionary()) continue;
-    for (const std::string& key : fonts.getKeys()) {
-      QPDFObjectHandle font = fonts.getKey(key);
-      if (!font.isDictionary() || !seen.insert(font.getObjGen()).second) continue;
-      const unsigned seed = unsigned(font.getObjectID());
-      QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
-      QPDFObjectHandle cidFont = descendants.isArray() && descendants.getArrayNItems() > 0
-                                     ? descendants.getArrayItem(0)
-                                     : font;
-      QPDFObjectHandle descriptor = cidFont.getKey("/FontDescriptor");
-      if (!Embedded(descriptor)) continue;
-      Rename(font, "/BaseFont", seed);
-      if (cidFont.getObjGen() != font.getObjGen() || !cidFont.isIndirect()) Rename(cidFont, "/BaseFont", seed);
-      Rename(descriptor, "/FontName", seed);
-    }
-  }
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(document).getAllPages())
+    TagSubsetFontsOfPage(page.getObjectHandle(), &seen);
 }
 
 }  // namespace bilingual

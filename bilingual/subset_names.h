@@ -5,6 +5,7 @@
 
 #include <qpdf/QPDF.hh>
 
+#include <set>
 #include <string>
 
 namespace bilingual {
@@ -14,5 +15,7 @@ std::string SubsetName(const std::string& name, unsigned seed);
 
 // Tags every embedded font on the pages of document.
 void TagSubsetFonts(QPDF& document);
+// Tags the embedded fonts of one page that are not in `seen` yet.
+void TagSubsetFontsOfPage(QPDFObjectHandle page, std::set<QPDFObjGen>* seen);
 
 }  // namespace bilingual

@@ -74,21 +74,24 @@ QByteArray UnifyRadicalsInTextMap(const QByteArray& cmap) {
   return lines.join('\n');
 }
 
+void RepairTextMapsOfPage(QPDFObjectHandle page, std::set<QPDFObjGen>* seen) {
+  QPDFObjectHandle fonts = page.getKey("/Resources").getKey("/Font");
+  if (!fonts.isDictionary()) return;
+  for (const std::string& key : fonts.getKeys()) {
+    QPDFObjectHandle map = fonts.getKey(key).getKey("/ToUnicode");
+    if (!map.isStream() || !seen->insert(map.getObjGen()).second) continue;
+    const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
+    const QByteArray before(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize()));
+    const QByteArray after = UnifyRadicalsInTextMap(before);
+    if (after == before) continue;
+    map.replaceStreamData(after.toStdString(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  }
+}
+
 void RepairTextMaps(QPDF& document) {
   std::set<QPDFObjGen> seen;
-  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(document).getAllPages()) {
-    QPDFObjectHandle fonts = page.getObjectHandle().getKey("/Resources").getKey("/Font");
-    if (!fonts.isDictionary()) continue;
-    for (const std::string& key : fonts.getKeys()) {
-      QPDFObjectHandle map = fonts.getKey(key).getKey("/ToUnicode");
-      if (!map.isStream() || !seen.insert(map.getObjGen()).second) continue;
-      const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
-      const QByteArray before(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize()));
-      const QByteArray after = UnifyRadicalsInTextMap(before);
-      if (after == before) continue;
-      map.replaceStreamData(after.toStdString(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-    }
-  }
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(document).getAllPages())
+    RepairTextMapsOfPage(page.getObjectHandle(), &seen);
 }
 
 }  // namespace bilingual

@@ -9,6 +9,8 @@
 
 #include <qpdf/QPDF.hh>
 
+#include <set>
+
 namespace bilingual {
 
 // Rewrites one ToUnicode CMap; the rest of the map is left as it is.
@@ -16,5 +18,7 @@ QByteArray UnifyRadicalsInTextMap(const QByteArray& cmap);
 
 // Applies it to every font on the pages of document.
 void RepairTextMaps(QPDF& document);
+// Applies it to the fonts of one page whose maps are not in `seen` yet.
+void RepairTextMapsOfPage(QPDFObjectHandle page, std::set<QPDFObjGen>* seen);
 
 }  // namespace bilingual

@@ -243,6 +243,11 @@ int main(int argc, char** argv) {
       int n = 0;
       for (const auto& page : pages) n += halves.addPage(page, QSizeF(612, 792), n + 1) > 0 ? 1 : 0;
       halves.finish();
+      file.close();
+      if (parser.isSet(QStringLiteral("keep"))) {
+        QFile::remove(parser.value(QStringLiteral("keep")));
+        QFile::copy(file.fileName(), parser.value(QStringLiteral("keep")));
+      }
       return n;
     });
     return 0;
