@@ -1,13 +1,12 @@
 #include "web/document_translation.h"
 
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <optional>
 
 #include "text/document_parts.h"
 #include "text/text.h"
 #include "web/page_driver.h"
+#include "web/result_settling.h"
 #include "web/translation_host.h"
 
 namespace web {
@@ -85,26 +84,13 @@ QString DocumentTranslation::settledResult(const QString& before, qsizetype limi
   // Looks that find nothing changed cost next to nothing, so they can come
   // often; the settle time decides, not the number of looks.
   const int pollMs = std::clamp(tickMs_, 50, 250);
-  const QDeadlineTimer firstDeadline(driver_.timeoutMs());
-  std::optional<QDeadlineTimer> growingDeadline;
-  QElapsedTimer sinceChange;
-  sinceChange.start();
-  QString current = before;
+  ResultSettling settling(before, page_.settleMs, driver_.timeoutMs());
   for (;;) {
     driver_.Pause(pollMs);
-    const std::optional<QString> now = driver_.ReadTextIfChanged(target, limit);
-    if (now && *now != current) {
-      current = *now;
-      sinceChange.restart();
-    }
-    if (!text::IsBlank(current) && current != before) {
-      if (sinceChange.hasExpired(page_.settleMs)) return current;
-      // A result may grow for as long as one may wait for it to appear.
-      if (!growingDeadline) growingDeadline.emplace(driver_.timeoutMs());
-      if (growingDeadline->hasExpired())
-        throw PageError(QStringLiteral("译文在 %1 秒内一直在变").arg(driver_.timeoutMs() / 1000));
-    } else if (firstDeadline.hasExpired()) {
-      throw PageError(QStringLiteral("等待译文超时（%1 秒）").arg(driver_.timeoutMs() / 1000));
+    switch (settling.look(driver_.ReadTextIfChanged(target, limit))) {
+      case ResultSettling::Verdict::Settled: return settling.result();
+      case ResultSettling::Verdict::Failed: throw PageError(settling.failure());
+      case ResultSettling::Verdict::Waiting: break;
     }
   }
 }

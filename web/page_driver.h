@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "web/element_script.h"
 #include "web/page_error.h"
 #include "web/translator_definition.h"
 
@@ -56,14 +57,6 @@ class TextTooLong : public PageError {
   TextTooLong(qint64 length, qint64 limit)
       : PageError(QStringLiteral("页面上的译文有 %1 个字符，超过上限 %2，不像是这段文字的译文。").arg(length).arg(limit)) {}
 };
-
-// An element by its id, or by CSS selectors tried in order.
-struct ElementTarget {
-  QStringList selectors;
-  bool byId = false;
-};
-inline ElementTarget ById(const QString& id) { return {{id}, true}; }
-inline ElementTarget BySelectors(const QStringList& selectors) { return {selectors, false}; }
 
 class PageDriver : public QObject {
   Q_OBJECT

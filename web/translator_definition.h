@@ -30,6 +30,7 @@ struct Role {
 };
 
 inline constexpr int kDefaultSettleMs = 3000;
+inline constexpr int kDefaultPagesInFlight = 2;
 
 struct TranslatorDefinition {
   QString key;   // "translator1": the name in the user file
@@ -54,6 +55,9 @@ struct TranslatorDefinition {
   // A longer text (in code points) is cut to `kept` after a notice; 0: no limit.
   qsizetype limit = 0;
   qsizetype kept = 0;
+  // How many hidden pages of its own a whole-document translation may keep
+  // busy at once.
+  int inFlight = kDefaultPagesInFlight;
   // Hosts besides the root's own site that the page may move the browser to.
   QStringList hosts;
 

@@ -1,6 +1,7 @@
 #include "web/whole_document_providers.h"
 
 #include "core/server_provider.h"
+#include "web/page_provider.h"
 
 namespace web {
 namespace {
@@ -28,8 +29,9 @@ core::Provider* MakeWholeDocumentProvider(int service, const ServiceSettings& se
     return new core::ServerProvider(*settings.server, settings.pageTimeoutMs, parent);
   }
   if (service >= 1 && service <= 3) {
-    Tell(error, QStringLiteral("翻译%1暂不能用于全文翻译。").arg(service));
-    return nullptr;
+    const TranslatorDefinition definition = settings.definition(service - 1);
+    return new PageProvider(service, definition, definition.inFlight, settings.pageTimeoutMs,
+                            settings.serviceSites(), parent);
   }
   Tell(error, QStringLiteral("没有翻译服务 %1（可用 1、2、3、4）。").arg(service));
   return nullptr;

@@ -1,0 +1,277 @@
+// The providers' contract, one table of cases run against every provider on
+// the fakes: the translation server and the hidden pages of translators 1, 2
+// and 3 (a real web engine). Then what only the pages have: pages of their
+// own in flight, the definition's way of putting text, and a result that
+// belongs to its part on pages that behave as real services do.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "core/server_provider.h"
+#include "fake_services.h"
+#include "fake_translation_server.h"
+#include "provider_contract.h"
+#include "web/page_provider.h"
+
+Q_DECLARE_METATYPE(contract::Case)
+
+namespace {
+
+constexpr qsizetype kLimit = 100;
+constexpr int kSlowMs = 1500;
+// A page gives no sign of an empty result but its silence: it fails when
+// its wait runs out.
+constexpr int kPageTimeoutMs = 4000;
+constexpr int kSettleMs = 300;
+constexpr int kServer = 0;
+
+const char* ServiceName(int service) {
+  static const char* names[] = {"server", "translator 1", "translator 2", "translator 3"};
+  return names[service];
+}
+
+// The input element's id on each fake page.
+QString InputId(int translator) {
+  static const char* ids[] = {"", "inputText", "source", "source-text"};
+  return QString::fromLatin1(ids[translator]);
+}
+
+}  // namespace
+
+class ProviderContractTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void contract_data();
+  void contract();
+  void pagesOfTheirOwnInFlight();
+  void putAsTheDefinitionSays();
+  void resultBelongsToItsPart_data();
+  void resultBelongsToItsPart();
+
+ private:
+  std::unique_ptr<core::Provider> provider(int service, int inFlight = 2) const;
+  web::TranslatorDefinition definition(int translator) const;
+  void behave(int service, contract::Behaviour behaviour);
+  void pageControl(int translator, const QList<std::pair<QString, QString>>& items);
+  // The texts that reached the service, in order.
+  QStringList sent(int service);
+
+  webtest::FakeServices pages_;
+  webtest::FakeTranslationServer server_;
+};
+
+void ProviderContractTest::initTestCase() {
+  QVERIFY2(pages_.start(), qPrintable(pages_.error()));
+  QVERIFY2(server_.start(), qPrintable(server_.error()));
+}
+
+void ProviderContractTest::init() {
+  pages_.reset();
+  server_.reset();
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("char_limit"), QString::number(kLimit));
+  query.addQueryItem(QStringLiteral("delay"), QString::number(kSlowMs));
+  QVERIFY(!server_.control(query).isEmpty());
+}
+
+web::TranslatorDefinition ProviderContractTest::definition(int translator) const {
+  web::TranslatorDefinition d = web::BuiltInDefinitions(pages_.root(1), pages_.root(2), pages_.root(3))[translator - 1];
+  d.limit = kLimit;
+  d.kept = kLimit;
+  d.settleMs = kSettleMs;
+  return d;
+}
+
+std::unique_ptr<core::Provider> ProviderContractTest::provider(int service, int inFlight) const {
+  if (service == kServer) {
+    core::ServerSettings s;
+    s.url = server_.url();
+    s.partLimit = int(kLimit);
+    s.inFlight = inFlight;
+    return std::make_unique<core::ServerProvider>(s, 15000);
+  }
+  return std::make_unique<web::PageProvider>(service, definition(service), inFlight, kPageTimeoutMs,
+                                             QList<QUrl>{pages_.root(1), pages_.root(2), pages_.root(3)});
+}
+
+void ProviderContractTest::pageControl(int translator, const QList<std::pair<QString, QString>>& items) {
+  QUrlQuery query;
+  for (const auto& [key, value] : items) query.addQueryItem(key, value);
+  pages_.control(translator, query);
+}
+
+void ProviderContractTest::behave(int service, contract::Behaviour behaviour) {
+  using contract::Behaviour;
+  if (service == kServer) {
+    static const QHash<Behaviour, QString> modes{{Behaviour::Normal, QStringLiteral("normal")},
+                                                 {Behaviour::Failing, QStringLiteral("error")},
+                                                 {Behaviour::EmptyResult, QStringLiteral("empty")},
+                                                 {Behaviour::Slow, QStringLiteral("slow")}};
+    QUrlQuery mode;
+    mode.addQueryItem(QStringLiteral("mode"), modes.value(behaviour));
+    server_.control(mode);
+    return;
+  }
+  switch (behaviour) {
+    case Behaviour::Normal: return pageControl(service, {{"mode", "normal"}, {"fail_times", "0"}, {"delay", "300"}});
+    // A page that lost its elements.
+    case Behaviour::Failing: return pageControl(service, {{"mode", "missing"}});
+    case Behaviour::EmptyResult: return pageControl(service, {{"fail_marker", "hello"}, {"fail_times", "100"}});
+    case Behaviour::Slow: return pageControl(service, {{"delay", QString::number(kSlowMs)}});
+  }
+}
+
+QStringList ProviderContractTest::sent(int service) {
+  QStringList texts;
+  if (service == kServer) {
+    for (const QJsonValue& request : server_.log()) texts.append(request.toObject().value(QStringLiteral("q")).toString());
+    return texts;
+  }
+  // What the page's translate button was pressed with.
+  for (const QJsonObject& click : pages_.events(service, QStringLiteral("click")))
+    texts.append(click.value(QStringLiteral("text")).toString());
+  return texts;
+}
+
+void ProviderContractTest::contract_data() {
+  QTest::addColumn<int>("service");
+  QTest::addColumn<contract::Case>("c");
+  for (int service : {kServer, 1, 2, 3})
+    for (const contract::Case& c : contract::Cases(kLimit))
+      QTest::addRow("%s: %s", ServiceName(service), c.name) << service << c;
+}
+
+void ProviderContractTest::contract() {
+  QFETCH(int, service);
+  QFETCH(contract::Case, c);
+  behave(service, c.behaviour);
+
+  const std::unique_ptr<core::Provider> p = provider(service);
+  QCOMPARE(p->limit(), kLimit);
+  QCOMPARE(p->key(), QString::number(service == kServer ? 4 : service));
+  QSignalSpy translated(p.get(), &core::Provider::translated);
+  QSignalSpy failed(p.get(), &core::Provider::failed);
+  p->translate(7, c.text, c.direction);
+  // Never inside translate().
+  QCOMPARE(translated.count() + failed.count(), 0);
+  if (c.cancel) {
+    QTRY_COMPARE_WITH_TIMEOUT(sent(service).size(), 1, 15000);
+    p->cancel(7);
+    // Well past the slow answer's time: nothing may come for it.
+    QTest::qWait(kSlowMs + kSettleMs + 1000);
+  } else {
+    QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, 15000);
+  }
+  switch (c.outcome) {
+    case contract::Outcome::Translated:
+      QCOMPARE(failed.count(), 0);
+      QCOMPARE(translated.at(0).at(0).toULongLong(), quint64(7));
+      QCOMPARE(translated.at(0).at(1).toString(), c.translation);
+      break;
+    case contract::Outcome::Failed:
+      QCOMPARE(translated.count(), 0);
+      QCOMPARE(failed.at(0).at(0).toULongLong(), quint64(7));
+      // Told in Chinese.
+      QVERIFY2(failed.at(0).at(1).toString().contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+               qPrintable(failed.at(0).at(1).toString()));
+      break;
+    case contract::Outcome::Nothing:
+      QCOMPARE(translated.count() + failed.count(), 0);
+      break;
+  }
+  const QStringList texts = sent(service);
+  if (c.sendsNothing || c.behaviour == contract::Behaviour::Failing && service != kServer) {
+    QVERIFY2(texts.isEmpty(), qPrintable(texts.join(u'|')));
+  } else {
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(texts.at(0), c.text);
+  }
+
+  // The provider goes on working after any of these.
+  behave(service, contract::Behaviour::Normal);
+  p->translate(8, QStringLiteral("good book"), core::Direction::EnglishToChinese);
+  QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(),
+                            (c.outcome == contract::Outcome::Nothing ? 0 : 1) + 1, 15000);
+  QCOMPARE(translated.last().at(0).toULongLong(), quint64(8));
+  QCOMPARE(translated.last().at(1).toString(), QStringLiteral("好 书"));
+}
+
+void ProviderContractTest::pagesOfTheirOwnInFlight() {
+  behave(1, contract::Behaviour::Slow);
+  const std::unique_ptr<core::Provider> p = provider(1, 2);
+  QCOMPARE(p->inFlight(), 2);
+  QSignalSpy translated(p.get(), &core::Provider::translated);
+  p->translate(1, QStringLiteral("hello"), core::Direction::EnglishToChinese);
+  p->translate(2, QStringLiteral("world"), core::Direction::EnglishToChinese);
+  p->translate(3, QStringLiteral("book"), core::Direction::EnglishToChinese);
+  // Two pages press translate before either result is written; the third
+  // part waits for a free page.
+  QTRY_COMPARE_WITH_TIMEOUT(sent(1).size(), 2, 15000);
+  QCOMPARE(translated.count(), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(translated.count(), 3, 20000);
+  QCOMPARE(sent(1).size(), 3);
+  QStringList results;
+  for (const QList<QVariant>& signal : translated)
+    results.append(signal.at(0).toString() + u'=' + signal.at(1).toString());
+  results.sort();
+  QCOMPARE(results, (QStringList{QStringLiteral("1=你好"), QStringLiteral("2=世界"), QStringLiteral("3=书")}));
+}
+
+void ProviderContractTest::putAsTheDefinitionSays() {
+  // Translator 3's input is not a text field: put as a value, the page sees
+  // no text (its script reads the rendered text), put as text it does.
+  for (const web::PutText put : {web::PutText::Value, web::PutText::Text}) {
+    pages_.reset();
+    web::TranslatorDefinition d = definition(3);
+    d.put = put;
+    web::PageProvider p(3, d, 1, kPageTimeoutMs, {pages_.root(3)});
+    QSignalSpy translated(&p, &core::Provider::translated);
+    QSignalSpy failed(&p, &core::Provider::failed);
+    p.translate(1, QStringLiteral("hello"), core::Direction::EnglishToChinese);
+    QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, 15000);
+    const auto inputs = pages_.events(3, QStringLiteral("input"), InputId(3));
+    QCOMPARE(inputs.size(), 1);
+    QCOMPARE(inputs.at(0).value(QStringLiteral("text")).toString(),
+             put == web::PutText::Text ? QStringLiteral("hello") : QString());
+    QCOMPARE(translated.count(), put == web::PutText::Text ? 1 : 0);
+  }
+}
+
+void ProviderContractTest::resultBelongsToItsPart_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<int>("settleMs");
+  // The previous part's result stays on show until the new one is written.
+  QTest::newRow("keep-previous") << QStringLiteral("keep-previous") << kSettleMs;
+  // A waiting text is shown first, for less than the definition's settle time.
+  QTest::newRow("placeholder") << QStringLiteral("placeholder") << web::kDefaultSettleMs;
+  // The result grows in fifteen pieces with pauses shorter than the settle time.
+  QTest::newRow("steps") << QStringLiteral("steps") << 1200;
+}
+
+void ProviderContractTest::resultBelongsToItsPart() {
+  QFETCH(QString, mode);
+  QFETCH(int, settleMs);
+  pageControl(1, {{"mode", mode}, {"delay", "1200"}, {"chunk_ms", "60"}, {"pause_ms", "600"}});
+  web::TranslatorDefinition d = definition(1);
+  d.settleMs = settleMs;
+  // One page: each part follows the previous one on it.
+  web::PageProvider p(1, d, 1, 20000, {pages_.root(1)});
+  QSignalSpy translated(&p, &core::Provider::translated);
+  QSignalSpy failed(&p, &core::Provider::failed);
+  const QStringList parts{QStringLiteral("hello world good morning"), QStringLiteral("thank you for the book"),
+                          QStringLiteral("one more translation here")};
+  const QStringList expected{QStringLiteral("你好 世界 好 早上"), QStringLiteral("谢谢 你 FOR THE 书"),
+                             QStringLiteral("ONE MORE 翻译 HERE")};
+  for (int i = 0; i < parts.size(); ++i) p.translate(quint64(i + 1), parts[i], core::Direction::EnglishToChinese);
+  QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 3, 60000);
+  QCOMPARE(failed.count(), 0);
+  for (int i = 0; i < parts.size(); ++i) {
+    QCOMPARE(translated.at(i).at(0).toULongLong(), quint64(i + 1));
+    QCOMPARE(translated.at(i).at(1).toString(), expected[i]);
+  }
+}
+
+QTEST_MAIN(ProviderContractTest)
+#include "tst_provider_contract.moc"
