@@ -169,6 +169,30 @@ bool RotatePage(const QString& path, int pageIndex, int degrees) {
   return QFile::remove(path) && QFile::rename(QString::fromLocal8Bit(temporary), path);
 }
 
+bool AddPointOutlineEntry(const QString& path, int pageIndex, QPointF pdfPoint) {
+  const QByteArray name = QFile::encodeName(path);
+  QPDF pdf;
+  pdf.processFile(name.constData());
+  QPDFObjectHandle page = QPDFPageDocumentHelper(pdf).getAllPages().at(size_t(pageIndex)).getObjectHandle();
+  QPDFObjectHandle outlines = pdf.getRoot().getKey("/Outlines");
+  QPDFObjectHandle last = outlines.getKey("/Last");
+  if (!last.isDictionary()) return false;
+  QPDFObjectHandle item = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+  item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString("定点"));
+  item.replaceKey("/Dest", QPDFObjectHandle::newArray({page, QPDFObjectHandle::newName("/XYZ"),
+                                                       QPDFObjectHandle::newReal(pdfPoint.x(), 2),
+                                                       QPDFObjectHandle::newReal(pdfPoint.y(), 2),
+                                                       QPDFObjectHandle::newInteger(0)}));
+  item.replaceKey("/Parent", outlines);
+  item.replaceKey("/Prev", last);
+  last.replaceKey("/Next", item);
+  outlines.replaceKey("/Last", item);
+  outlines.replaceKey("/Count", QPDFObjectHandle::newInteger(outlines.getKey("/Count").getIntValue() + 1));
+  const QByteArray temporary = name + ".tmp";
+  QPDFWriter(pdf, temporary.constData()).write();
+  return QFile::remove(path) && QFile::rename(QString::fromLocal8Bit(temporary), path);
+}
+
 bool Encrypt(const QString& in, const QString& out, const QString& userPassword) {
   QProcess qpdf;
   qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--encrypt"), userPassword, QStringLiteral("owner-secret"),

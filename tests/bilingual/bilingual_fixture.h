@@ -6,6 +6,7 @@
 #include "bilingual/bilingual_request.h"
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 
 namespace bilingual::testing {
@@ -26,5 +27,8 @@ QList<QList<Paragraph>> Translated(QList<QList<Paragraph>> pages,
 // Changes a written file through qpdf: /Rotate on a page, or encryption.
 bool RotatePage(const QString& path, int pageIndex, int degrees);
 bool Encrypt(const QString& in, const QString& out, const QString& userPassword);
+// Adds a last outline entry that opens page pageIndex at pdfPoint (/XYZ, in
+// the page's own PDF coordinates).
+bool AddPointOutlineEntry(const QString& path, int pageIndex, QPointF pdfPoint);
 
 }  // namespace bilingual::testing

@@ -158,6 +158,25 @@ QStringList OutlineOf(const QString& path, const QString& password) {
   return lines;
 }
 
+QList<QPair<int, QPointF>> PointTargetsOf(const QString& path) {
+  QPDF pdf;
+  pdf.processFile(QFile::encodeName(path).constData());
+  const std::map<QPDFObjGen, int> numbers = PageNumbers(pdf);
+  QList<QPair<int, QPointF>> targets;
+  for (QPDFObjectHandle item = pdf.getRoot().getKey("/Outlines").getKey("/First"); item.isDictionary();
+       item = item.getKey("/Next")) {
+    QPDFObjectHandle dest = item.getKey("/Dest");
+    if (!dest.isArray() || dest.getArrayNItems() < 4 || !dest.getArrayItem(1).isNameAndEquals("/XYZ")) continue;
+    QPDFObjectHandle page = dest.getArrayItem(0);
+    const auto number = numbers.find(page.getObjGen());
+    if (number == numbers.end() || !dest.getArrayItem(2).isNumber() || !dest.getArrayItem(3).isNumber()) continue;
+    const QPDFObjectHandle::Rectangle media = page.getKey("/MediaBox").getArrayAsRectangle();
+    targets.append({number->second, QPointF(dest.getArrayItem(2).getNumericValue() - media.llx,
+                                            media.ury - dest.getArrayItem(3).getNumericValue())});
+  }
+  return targets;
+}
+
 QStringList FontsNotEmbedded(const QString& path) {
   QProcess pdffonts;
   pdffonts.start(QStringLiteral("pdffonts"), {path});

@@ -4,6 +4,8 @@
 // embedding (pdffonts) and the colour of drawn text (Poppler's renderer).
 
 #include <QList>
+#include <QPair>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -45,6 +47,9 @@ class PdfReadBack {
 QStringList LinksOf(const QString& path, const QString& password = {});
 // "title -> page N", depth first, children indented by two spaces.
 QStringList OutlineOf(const QString& path, const QString& password = {});
+// The points that the top-level outline entries with /XYZ destinations open:
+// page index and point from the top-left corner of the page's media box.
+QList<QPair<int, QPointF>> PointTargetsOf(const QString& path);
 // pdffonts' lines for the fonts that are not embedded (empty when all are),
 // or a line saying pdffonts could not run.
 QStringList FontsNotEmbedded(const QString& path);

@@ -6,6 +6,8 @@
 #include "pdf_inspection.h"
 
 #include <QDir>
+
+#include <cmath>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -229,6 +231,42 @@ class BilingualExportTest : public QObject {
       QCOMPARE(out.wordsBetween(1, 0, 792).size(), PdfReadBack(source_).words(1).size());
     }
     QCOMPARE(OutlineOf(output_, request.password), OutlineOf(source_));
+  }
+
+  // An outline entry that opens a point of a turned page opens the same spot
+  // of the text once the page is upright in the output.
+  void pointDestinationsFollowTheTurnedPage_data() {
+    QTest::addColumn<int>("degrees");
+    QTest::newRow("upright") << 0;
+    QTest::newRow("quarter turn") << 90;
+    QTest::newRow("half turn") << 180;
+    QTest::newRow("three quarters") << 270;
+  }
+
+  void pointDestinationsFollowTheTurnedPage() {
+    QFETCH(int, degrees);
+    // Page 2 is 612 x 792; its second paragraph starts with the word "S2P1".
+    const QRectF box = paragraphs_[1][1].box;
+    QVERIFY(AddPointOutlineEntry(source_, 1, QPointF(box.left(), 792 - box.top())));
+    if (degrees != 0) QVERIFY(RotatePage(source_, 1, degrees));
+    const BilingualResult result = ExportBilingualPdf({source_, {}, Translated(paragraphs_), output_});
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QList<QPair<int, QPointF>> targets = PointTargetsOf(output_);
+    QCOMPARE(targets.size(), 1);
+    QCOMPARE(targets[0].first, 1);
+    PdfReadBack out(output_);
+    const Word* word = FindWord(out.wordsBetween(1, 0, out.pageSize(1).width() / 2), QStringLiteral("S2P1"));
+    QVERIFY(word);
+    // Where the paragraph's top-left corner went when the page was turned clockwise.
+    const QRectF w = word->box;
+    const QPointF corner = degrees == 90    ? w.topRight()
+                           : degrees == 180 ? w.bottomRight()
+                           : degrees == 270 ? w.bottomLeft()
+                                            : w.topLeft();
+    const QPointF off = targets[0].second - corner;
+    QVERIFY2(std::abs(off.x()) < 8 && std::abs(off.y()) < 8,
+             qPrintable(QStringLiteral("opens (%1, %2), the paragraph starts at (%3, %4)")
+                            .arg(targets[0].second.x()).arg(targets[0].second.y()).arg(corner.x()).arg(corner.y())));
   }
 
   void failedExportLeavesNoFileAndSaysWhy_data() {
