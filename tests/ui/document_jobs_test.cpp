@@ -267,6 +267,21 @@ class DocumentJobsTest : public QObject {
     QVERIFY(sent < 20);
   }
 
+  void escapeStopsTheJob() {
+    const QString path = document(QStringLiteral("escape.txt"), Paragraphs(QStringLiteral("Alpha"), 40));
+    server_.control(QUrlQuery(QStringLiteral("mode=slow&delay=600")));
+    auto window = makeWindow();
+    startJob(*window, path);
+    QTRY_VERIFY_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")).size() >= 2, 20000);
+    // Esc in the result editor, which otherwise takes the key for itself.
+    QWidget* editor = window->findChild<QWidget*>(QStringLiteral("syndtr1"));
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY2_WITH_TIMEOUT(jobStatus(*window).startsWith(QStringLiteral("全文翻译已停止：已完成 ")),
+                              qPrintable(jobStatus(*window)), 5000);
+    QVERIFY(!enabled(*window, "pm1", "N24"));
+  }
+
   void retryOnlyTheFailedParagraphs() {
     // The third part is over the server's limit: it fails after its retries.
     QString text = Paragraphs(QStringLiteral("Alpha"), 4);
