@@ -18,6 +18,7 @@ BUILD/bench-documents with apt-get download and dpkg -x. It measures:
 import argparse
 import json
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -90,13 +91,17 @@ class Runner:
         return [self.program, "translate", self.document, "--service", "4", "--to", "zh", "--output", output]
 
     def run(self, k, data, output):
+        """Wall seconds, CPU seconds (user + system) and standard error of one run."""
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.monotonic()
         done = subprocess.run(self.command(output), env=self.environment(k, data),
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         seconds = time.monotonic() - start
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         if done.returncode != 0:
             sys.exit("quorvel translate ended with %d:\n%s" % (done.returncode, done.stderr[-2000:]))
-        return seconds, done.stderr
+        return seconds, cpu, done.stderr
 
     def start(self, k, data, output):
         return subprocess.Popen(self.command(output), env=self.environment(k, data),
@@ -134,10 +139,10 @@ def main():
         for k in ks:
             server.realistic(args.delay_ms)
             data = os.path.join(work, "data-k%d" % k)
-            seconds, _ = runner.run(k, data, os.path.join(work, "out-k%d.txt" % k))
+            seconds, cpu, _ = runner.run(k, data, os.path.join(work, "out-k%d.txt" % k))
             times[k] = seconds
             requests[k] = len(server.requests())
-            print("K=%d: %7.1f s wall, %d requests" % (k, seconds, requests[k]), flush=True)
+            print("K=%d: %7.1f s wall, %5.1f s CPU, %d requests" % (k, seconds, cpu, requests[k]), flush=True)
         if 1 in times:
             for k in ks:
                 if k != 1:
@@ -145,15 +150,15 @@ def main():
         same = len({read(os.path.join(work, "out-k%d.txt" % k)) for k in ks}) == 1
         print("outputs of every K identical: %s" % ("yes" if same else "NO"))
 
-        # Again, from the memory of the resume K's run.
+        # Again, from the memory of the resume K's run (three times: the machine is shared).
         server.realistic(args.delay_ms)
-        seconds, _ = runner.run(resume_k, os.path.join(work, "data-k%d" % resume_k),
-                                os.path.join(work, "again.txt"))
-        again_requests = len(server.requests())
-        print("again from memory: %.2f s wall, %d requests, output identical: %s" % (
-            seconds, again_requests,
-            "yes" if read(os.path.join(work, "again.txt")) == read(os.path.join(work, "out-k%d.txt" % resume_k))
-            else "NO"))
+        for _ in range(3):
+            seconds, cpu, _ = runner.run(resume_k, os.path.join(work, "data-k%d" % resume_k),
+                                         os.path.join(work, "again.txt"))
+            same = read(os.path.join(work, "again.txt")) == read(os.path.join(work, "out-k%d.txt" % resume_k))
+            print("again from memory: %.2f s wall, %.2f s CPU, output identical: %s" % (
+                seconds, cpu, "yes" if same else "NO"), flush=True)
+        print("requests of the three runs from memory: %d" % len(server.requests()))
 
         # Killed at about half, then resumed.
         server.realistic(args.delay_ms)
@@ -167,23 +172,23 @@ def main():
         process.wait()
         first = server.requests()
         server.realistic(args.delay_ms)
-        seconds, err = runner.run(resume_k, data, output)
+        seconds, _, err = runner.run(resume_k, data, output)
         second = server.requests()
         offer = [line for line in err.splitlines() if "继续上次" in line]
-        sent_first = [p for r in first for p in paragraphs_of(r)]
-        sent_second = [p for r in second for p in paragraphs_of(r)]
-        twice = set(sent_first) & set(sent_second)
-        print("killed after %d of %d requests (SIGKILL); resumed: %s" % (
+        # Parts are told apart by what they send; a part sent in both runs went
+        # out again because its answer had not been kept when the run was killed.
+        first_parts = [r["q"] for r in first]
+        second_parts = [r["q"] for r in second]
+        again = set(first_parts) & set(second_parts)
+        in_flight = set(first_parts[-resume_k:])
+        print("killed after %d of %d requests (SIGKILL); then: %s" % (
             len(first), requests[resume_k], offer[0] if offer else "no resume line"))
-        print("  resumed run: %.1f s wall, %d requests; paragraphs sent in both runs: %d "
-              "(at most %d requests were in flight at the kill, %d paragraphs in them)" % (
-                  seconds, len(second), len(twice), resume_k,
-                  sum(len(paragraphs_of(r)) for r in first[-resume_k:])))
-        in_flight = {p for r in first[-resume_k:] for p in paragraphs_of(r)}
-        print("  sent twice but not among the last %d requests of the killed run: %d" % (
-            resume_k, len(twice - in_flight)))
-        print("  requests over both runs: %d (uninterrupted: %d)" % (len(first) + len(second),
-                                                                      requests[resume_k]))
+        print("  resumed run: %.1f s wall, %d requests; requests over both runs: %d (uninterrupted: %d)" % (
+            seconds, len(second), len(first) + len(second), requests[resume_k]))
+        print("  parts sent in both runs: %d (%d paragraphs), of which among the last %d requests "
+              "of the killed run (in flight at the kill): %d" % (
+                  len(again), sum(len(paragraphs_of({"q": q})) for q in again), resume_k,
+                  len(again & in_flight)))
         equal = read(output) == read(os.path.join(work, "out-k%d.txt" % resume_k))
         print("  result equal to the uninterrupted run's: %s" % ("yes" if equal else "NO"))
     finally:
