@@ -107,34 +107,21 @@ void DocumentRun::read(const QList<core::Segment>& segments) {
   job->start();
 }
 
-QStringList DocumentRun::translationsFromMemory(QList<bool>* known) const {
-  QStringList sources;
-  for (const core::Segment& segment : segments_) sources.append(segment.text);
-  const QHash<int, QString> found = memory_.lookupMany(service_, direction_, sources);
-  QStringList translations;
-  known->clear();
-  for (int i = 0; i < segments_.size(); ++i) {
-    const bool blank = text::IsBlank(segments_[i].text);
-    known->append(blank || found.contains(i));
-    translations.append(blank ? QString() : found.value(i));
-  }
-  return translations;
-}
-
 void DocumentRun::jobEnded(bool paused) {
   if (ended_) return;
-  QList<bool> known;
-  const QStringList fromMemory = translationsFromMemory(&known);
-  // As the editor shows it: the job's own lines, and what the memory holds
-  // for paragraphs it had not yet handed on.
+  // Each paragraph's translation as the job holds it (from the memory or
+  // from this run); as the editor shows it otherwise: the failed-part line
+  // the job handed on, or the mark of a paragraph never sent.
+  QList<std::optional<QString>> translations;
   QStringList lines;
   bool complete = !paused;
   for (int i = 0; i < segments_.size(); ++i) {
-    complete = complete && known[i];
-    if (settled_[i])
+    translations.append(job_->translationOf(i));
+    complete = complete && translations.last().has_value();
+    if (translations.last())
+      lines.append(*translations.last());
+    else if (settled_[i])
       lines.append(*settled_[i]);
-    else if (known[i])
-      lines.append(fromMemory[i]);
     else
       lines.append(UntranslatedParagraphLine());
   }
@@ -144,7 +131,7 @@ void DocumentRun::jobEnded(bool paused) {
     return;
   }
   written_.append(task_.textOutput);
-  if (!task_.bilingualOutput.isEmpty() && !writeBilingual(fromMemory, known, &error)) {
+  if (!task_.bilingualOutput.isEmpty() && !writeBilingual(translations, &error)) {
     end(DocumentOutcome::NotWritten, error);
     return;
   }
@@ -152,7 +139,7 @@ void DocumentRun::jobEnded(bool paused) {
       complete ? QString() : QStringLiteral("有段落没有翻译，再次运行同一命令只翻译缺少的段落"));
 }
 
-bool DocumentRun::writeBilingual(const QStringList& translations, const QList<bool>& known, QString* error) {
+bool DocumentRun::writeBilingual(const QList<std::optional<QString>>& translations, QString* error) {
   bilingual::BilingualRequest request;
   request.sourcePath = task_.input;
   request.outputPath = task_.bilingualOutput;
@@ -163,7 +150,7 @@ bool DocumentRun::writeBilingual(const QStringList& translations, const QList<bo
     bilingual::Paragraph paragraph;
     paragraph.box = *segment.box;
     paragraph.source = segment.text;
-    if (known[i]) paragraph.translation = translations[i];
+    paragraph.translation = translations[i];
     request.pages[segment.page].append(paragraph);
   }
   progress_.step(QStringLiteral("正在写双语PDF"));

@@ -66,8 +66,7 @@ class DocumentRun : public QObject {
   void read(const QList<core::Segment>& segments);
   void end(DocumentOutcome outcome, const QString& reason);
   void jobEnded(bool paused);
-  QStringList translationsFromMemory(QList<bool>* known) const;
-  bool writeBilingual(const QStringList& translations, const QList<bool>& known, QString* error);
+  bool writeBilingual(const QList<std::optional<QString>>& translations, QString* error);
 
   DocumentTask task_;
   ProviderShelf& providers_;
