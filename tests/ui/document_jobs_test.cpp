@@ -187,6 +187,33 @@ class DocumentJobsTest : public QObject {
     QCOMPARE(requests().size(), 10);
   }
 
+  void translatorPagesByDefault_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("translator");
+    QTest::newRow("全文翻译 (英-中): translator 1") << QStringLiteral("N22") << 1;
+    QTest::newRow("全文翻译 (中-英): translator 2") << QStringLiteral("N23") << 2;
+  }
+  void translatorPagesByDefault() {
+    QFETCH(QString, entry);
+    QFETCH(int, translator);
+    // Without the server taking the documents, the pages of translator 1 or 2.
+    const QString userFile =
+        QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Quorvel/translators.json"));
+    const QString kept = userFile + QStringLiteral(".kept");
+    QFile::remove(kept);
+    QVERIFY(QFile::rename(userFile, kept));
+    auto window = makeWindow();
+    QVERIFY(QFile::rename(kept, userFile));
+    const QString path = document(QStringLiteral("pages.txt"), Paragraphs(QStringLiteral("Alpha"), 6));
+    window->setCurrentFile(path);
+    QVERIFY(click(*window, "pm1", entry.toLatin1().constData()));
+    waitForEnd(*window, 1, 0);
+    QCOMPARE(NumbersIn(window->resultText(), QStringLiteral("Alpha")), Range(1, 6));
+    QCOMPARE(requests().size(), 0);
+    const QString submit = translator == 1 ? QStringLiteral("translateBtn") : QStringLiteral("gt-submit");
+    QCOMPARE(services_.events(translator, QStringLiteral("click"), submit).size(), 1);
+  }
+
   void secondDocumentDuringJobDoesNotMix() {
     const QString first = document(QStringLiteral("first.txt"), Paragraphs(QStringLiteral("Alpha"), 20));
     const QString second = document(QStringLiteral("second.txt"), Paragraphs(QStringLiteral("Bravo"), 2));
