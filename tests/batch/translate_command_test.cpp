@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "core/translation_memory.h"
+#include "fake_services.h"
 #include "fake_translation_server.h"
 
 namespace {
@@ -68,6 +69,8 @@ class TranslateCommandTest : public QObject {
   void foldersAreTakenRecursively();
   void directionFollowsTheText_data();
   void directionFollowsTheText();
+  void defaultServiceFollowsTheDirection_data();
+  void defaultServiceFollowsTheDirection();
   void secondRunComesFromMemory();
   void needsNoDisplay();
   void resumeAfterKill();
@@ -80,6 +83,7 @@ class TranslateCommandTest : public QObject {
   QString file(const QString& name) const { return work_->filePath(name); }
 
   webtest::FakeTranslationServer server_;
+  webtest::FakeServices pages_;
   QTemporaryDir config_;
   std::unique_ptr<QTemporaryDir> work_;
   std::unique_ptr<QTemporaryDir> data_;
@@ -87,6 +91,7 @@ class TranslateCommandTest : public QObject {
 
 void TranslateCommandTest::initTestCase() {
   QVERIFY2(server_.start(), qPrintable(server_.error()));
+  QVERIFY2(pages_.start(), qPrintable(pages_.error()));
   QVERIFY(config_.isValid());
 }
 
@@ -268,6 +273,35 @@ void TranslateCommandTest::directionFollowsTheText() {
   QCOMPARE(Read(file(QStringLiteral("doc_译文.txt"))), translation);
 }
 
+void TranslateCommandTest::defaultServiceFollowsTheDirection_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<int>("translator");
+  QTest::addColumn<QString>("translation");
+  QTest::newRow("to Chinese on translator 1") << QByteArray("good book.\n") << 1 << "好 BOOK.";
+  QTest::newRow("to English on translator 2") << QByteArray("你好 世界\n") << 2 << "hello world";
+}
+
+void TranslateCommandTest::defaultServiceFollowsTheDirection() {
+  QFETCH(QByteArray, text);
+  QFETCH(int, translator);
+  QFETCH(QString, translation);
+  pages_.reset();
+  Write(file("doc.txt"), text);
+  QProcessEnvironment env;
+  for (int n = 1; n <= 3; ++n)
+    env.insert(QStringLiteral("QUORVEL_TRANSLATOR%1_URL").arg(n), pages_.root(n).toString());
+  const Run r = run({QStringLiteral("doc.txt")}, {}, env);
+  QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+  QCOMPARE(Read(file(QStringLiteral("doc_译文.txt"))), translation);
+  const int other = translator == 1 ? 2 : 1;
+  QVERIFY(!pages_.events(translator, QStringLiteral("click")).isEmpty());
+  QVERIFY(pages_.events(other, QStringLiteral("click")).isEmpty());
+  QVERIFY(server_.log().isEmpty());
+  // The web engine under the hidden pages stays quiet too.
+  for (const QString& line : r.err.split(u'\n', Qt::SkipEmptyParts))
+    QVERIFY2(line.startsWith(QStringLiteral("doc.txt：")) || line.startsWith(QStringLiteral("全文翻译")), qPrintable(line));
+}
+
 void TranslateCommandTest::secondRunComesFromMemory() {
   useServer();
   Write(file("a.txt"), "hello world.\n\ngood morning.\n");
@@ -374,5 +408,5 @@ void TranslateCommandTest::helpDocumentsTheCommand() {
     QVERIFY2(help.contains(QString::fromUtf8(piece)), piece);
 }
 
-QTEST_GUILESS_MAIN(TranslateCommandTest)
+QTEST_MAIN(TranslateCommandTest)
 #include "translate_command_test.moc"
