@@ -10,7 +10,8 @@
 //
 // The module itself ("FoxitReader_AX_Pro.ocx", built from viewer/module) and
 // its binary contract are described in viewer_dispatch.h; the registry in
-// component_registry.h.
+// component_registry.h. The module views; the page texts it hands out come
+// from the reader process (reading/reading.h), scanned pages from OCR (ocr/).
 
 #include "viewer/component_registry.h"
 #include "viewer/control_factory.h"

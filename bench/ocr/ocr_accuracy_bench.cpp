@@ -13,7 +13,7 @@
 
 #include "bench_clock.h"
 #include "char_error_rate.h"
-#include "ocr_reader.h"
+#include "ocr/ocr_reader.h"
 #include "sample_prose.h"
 #include "scanned_pages.h"
 
@@ -59,7 +59,7 @@ void Save(const QString& dir, const QString& stem, const test_support::ScannedPa
   }
 }
 
-Totals RunLanguage(viewer::module::OcrReader& reader, const Language& language, int pageCount, int dpi,
+Totals RunLanguage(ocr::OcrReader& reader, const Language& language, int pageCount, int dpi,
                    double skew, int noise, const QString& saveDir) {
   Totals totals;
   int nextParagraph = 0;
@@ -126,10 +126,10 @@ int main(int argc, char* argv[]) {
   if (!saveDir.isEmpty()) QDir().mkpath(saveDir);
 
   const BenchClock loading;
-  viewer::module::OcrReader reader;
+  ocr::OcrReader reader;
   const Elapsed loaded = loading.elapsed();
   if (!reader.isReady())
-    std::fprintf(stderr, "%s\n", qPrintable(viewer::module::MissingOcrDataMessage(reader.missingPackages())));
+    std::fprintf(stderr, "%s\n", qPrintable(ocr::MissingOcrDataMessage(reader.missingPackages())));
   if (!reader.canRead()) return 1;
   std::printf("languages %s loaded in %.2f s CPU (%.2f s wall-clock); %d dpi, skew %.1f°, noise %d\n",
               qPrintable(reader.loadedLanguages().join(u'+')), loaded.cpuMs / 1000, loaded.wallMs / 1000, dpi, skew,

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "own_module_path.h"
+#include "reading/own_module_path.h"
 #include "pdf_viewer_control.h"
 #include "viewer/component_registry.h"
 #include "viewer/viewer_dispatch.h"
@@ -16,7 +16,7 @@
 // Records this module as the provider of the viewer's class id. 0 on success.
 QUORVEL_EXPORT long DllRegisterServer() {
   try {
-    const QString path = viewer::module::OwnModulePath();
+    const QString path = reading::OwnModulePath();
     if (path.isEmpty()) return 1;
     return viewer::RegisterComponent(QString::fromLatin1(viewer::kClassId), path) ? 0 : 2;
   } catch (...) {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "page_draw_protocol.h"
-#include "reader_process.h"
+#include "reading/reader_process.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ void Draw(QPdfDocument& document, const Request& request) {
       document.render(request.page, request.size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const QByteArray page = QByteArray::number(request.page);
   if (image.size() != request.size) {
-    WriteRecord("FAILED " + page + '\n');
+    reading::WriteRecord("FAILED " + page + '\n');
     return;
   }
-  WriteRecord("IMAGE " + page + ' ' + QByteArray::number(image.width()) + ' ' +
+  reading::WriteRecord("IMAGE " + page + ' ' + QByteArray::number(image.width()) + ' ' +
               QByteArray::number(image.height()) + '\n');
   const qsizetype rowBytes = qsizetype(image.width()) * 4;
   for (int y = 0; y < image.height(); ++y)
@@ -52,8 +52,8 @@ void Draw(QPdfDocument& document, const Request& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  EndWithParent();
-  LimitMemory();
+  reading::EndWithParent();
+  reading::LimitMemory();
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() != 2) {
@@ -63,13 +63,13 @@ int main(int argc, char** argv) {
   QFile input;
   if (!input.open(stdin, QIODevice::ReadOnly)) return 2;
   QPdfDocument document;
-  document.setPassword(QString::fromUtf8(ReadPassword(input)));
+  document.setPassword(QString::fromUtf8(reading::ReadPassword(input)));
   if (document.load(args.at(1)) != QPdfDocument::Error::None) {
-    WriteRecord("END open\n");
+    reading::WriteRecord("END open\n");
     return 1;
   }
   const int pages = document.pageCount();
-  WriteRecord("READY " + QByteArray::number(pages) + '\n');
+  reading::WriteRecord("READY " + QByteArray::number(pages) + '\n');
   for (QByteArray line = input.readLine(); !line.isEmpty(); line = input.readLine()) {
     if (const auto request = ParseRequest(line, pages)) Draw(document, *request);
   }

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "own_module_path.h"
+#include "reading/own_module_path.h"
 #include "page_draw_protocol.h"
-#include "page_text_protocol.h"
+#include "reading/page_text_protocol.h"
 
 namespace viewer::module {
 namespace {
@@ -20,12 +20,12 @@ QString DrawingProgram() {
 #ifdef Q_OS_WIN
   name += QLatin1String(".exe");
 #endif
-  return QFileInfo(OwnModulePath()).dir().filePath(name);
+  return QFileInfo(reading::OwnModulePath()).dir().filePath(name);
 }
 
 QString OverMemoryReason() {
   return QStringLiteral("此页未显示：绘制它超出了内存限制（%1 MB），或使绘制程序出错。")
-      .arg(kMemoryBudgetBytes / (1024 * 1024));
+      .arg(reading::kMemoryBudgetBytes / (1024 * 1024));
 }
 
 QString OverTimeReason() {
@@ -36,7 +36,7 @@ QString NotDrawnReason() { return QStringLiteral("此页未显示：PDF引擎无
 
 QString OpeningOverMemoryReason() {
   return QStringLiteral("打开这个PDF文件超出了内存限制（%1 MB），文件未打开：%2")
-      .arg(kMemoryBudgetBytes / (1024 * 1024));
+      .arg(reading::kMemoryBudgetBytes / (1024 * 1024));
 }
 
 QString OpeningOverTimeReason() {

@@ -12,7 +12,7 @@ PdfViewerControl::PdfViewerControl(QWidget* parent) : PdfViewerWidget(parent) {
   // the event; documents opened through member 15 do not, so a caller that
   // opens a file itself does not hear about it a second time.
   connect(this, &PdfViewerWidget::documentOpenedByUser, this, &PdfViewerControl::raiseOpenDocument);
-  connect(&textReader(), &PageTextReader::progressed, this, &PdfViewerControl::raiseTextReadingProgress);
+  connect(&textReader(), &reading::PageTextReader::progressed, this, &PdfViewerControl::raiseTextReadingProgress);
 }
 
 DispatchResult PdfViewerControl::invoke(int dispId, const QVariantList& args) {
@@ -102,14 +102,14 @@ DispatchResult PdfViewerControl::acceptFlag(const QVariantList& args) const {
 
 namespace {
 
-QString EndName(PageTextReader::End end) {
+QString EndName(reading::PageTextReader::End end) {
   switch (end) {
-    case PageTextReader::End::Running: return {};
-    case PageTextReader::End::Done: return QStringLiteral("done");
-    case PageTextReader::End::PageBudget: return QStringLiteral("pages");
-    case PageTextReader::End::TimeBudget: return QStringLiteral("time");
-    case PageTextReader::End::Failed: return QStringLiteral("failed");
-    case PageTextReader::End::NotStarted: return QStringLiteral("stopped");
+    case reading::PageTextReader::End::Running: return {};
+    case reading::PageTextReader::End::Done: return QStringLiteral("done");
+    case reading::PageTextReader::End::PageBudget: return QStringLiteral("pages");
+    case reading::PageTextReader::End::TimeBudget: return QStringLiteral("time");
+    case reading::PageTextReader::End::Failed: return QStringLiteral("failed");
+    case reading::PageTextReader::End::NotStarted: return QStringLiteral("stopped");
   }
   return {};
 }
@@ -137,7 +137,7 @@ DispatchResult PdfViewerControl::pageTextIfRead(const QVariantList& args) {
   const auto index = AsInt(args.at(0));
   if (!index) return Failed(QStringLiteral("参数类型错误：页码须为整数"));
   awaitPageText(*index);
-  const PageTextReader& reader = textReader();
+  const reading::PageTextReader& reader = textReader();
   QVariantMap answer{{QStringLiteral("end"), EndName(reader.end())},
                      {QStringLiteral("recognising"), reader.recognisingPage() == *index},
                      {QStringLiteral("notices"), reader.notices()}};
@@ -148,13 +148,13 @@ DispatchResult PdfViewerControl::pageTextIfRead(const QVariantList& args) {
     answer[QStringLiteral("unreadable")] = reader.unreadable(*index);
   } else {
     answer[QStringLiteral("state")] =
-        reader.end() == PageTextReader::End::Running ? QStringLiteral("pending") : QStringLiteral("ended");
+        reader.end() == reading::PageTextReader::End::Running ? QStringLiteral("pending") : QStringLiteral("ended");
   }
   return Succeeded(answer);
 }
 
 void PdfViewerControl::raiseTextReadingProgress() {
-  const PageTextReader& reader = textReader();
+  const reading::PageTextReader& reader = textReader();
   if (sink_) sink_(eventid::kOnTextReadingProgress, {reader.pagesRead(), reader.pageCount(), EndName(reader.end())});
 }
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "page_text.h"
+#include "reading/page_text.h"
 
 namespace viewer::module {
 namespace {
@@ -57,9 +57,9 @@ QString AbsolutePath(const QString& path) { return QDir::cleanPath(QFileInfo(pat
 
 // The reading failed or ran out of a budget: read again, the file would
 // cost as much and end the same way.
-bool GaveUp(PageTextReader::End end) {
-  return end == PageTextReader::End::Failed || end == PageTextReader::End::TimeBudget ||
-         end == PageTextReader::End::PageBudget;
+bool GaveUp(reading::PageTextReader::End end) {
+  return end == reading::PageTextReader::End::Failed || end == reading::PageTextReader::End::TimeBudget ||
+         end == reading::PageTextReader::End::PageBudget;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ PdfViewerWidget::PdfViewerWidget(QWidget* parent)
   connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfViewerWidget::updateControls);
   connect(document_, &QPdfDocument::pageCountChanged, this, &PdfViewerWidget::updateControls);
   connect(&pageSizes_, &PageSizePreload::ready, this, &PdfViewerWidget::showLaidOut);
-  connect(&textReader_, &PageTextReader::progressed, this, &PdfViewerWidget::refusePageOverReadingBudget);
+  connect(&textReader_, &reading::PageTextReader::progressed, this, &PdfViewerWidget::refusePageOverReadingBudget);
   updateControls();
 }
 
@@ -224,8 +224,8 @@ int PdfViewerWidget::currentPage() const { return view_->pageNavigator()->curren
 
 bool PdfViewerWidget::startTextReading() {
   if (filePath_.isEmpty()) return false;
-  const bool reading = textReader_.isStarted() && (textReader_.end() == PageTextReader::End::Running ||
-                                                   textReader_.end() == PageTextReader::End::Done);
+  const bool reading = textReader_.isStarted() && (textReader_.end() == reading::PageTextReader::End::Running ||
+                                                   textReader_.end() == reading::PageTextReader::End::Done);
   const FileVersion file = FileVersion::Of(filePath_);
   if (!reading && !readingGaveUpOn(file)) {
     startReader(file, password_);
@@ -235,7 +235,7 @@ bool PdfViewerWidget::startTextReading() {
 }
 
 bool PdfViewerWidget::stopTextReading() {
-  if (!textReader_.isStarted() || textReader_.end() != PageTextReader::End::Running) return false;
+  if (!textReader_.isStarted() || textReader_.end() != reading::PageTextReader::End::Running) return false;
   textReader_.stop();
   return true;
 }
@@ -261,16 +261,16 @@ std::optional<QString> PdfViewerWidget::pageText(int pageIndex) {
   if (auto text = textReader_.waitForPage(pageIndex)) return text;
   // The view's engine would run into the same page here, in the window.
   if (view_->isRefused(pageIndex)) return QString();
-  return PreparedPageText(document_->getAllText(pageIndex).text());
+  return reading::PreparedPageText(document_->getAllText(pageIndex).text());
 }
 
 void PdfViewerWidget::refusePageOverReadingBudget() {
   if (!textReader_.endedOverOnePage()) return;
-  const PageTextReader::End end = textReader_.end();
+  const reading::PageTextReader::End end = textReader_.end();
   // Pages come in order: the first one missing is the one that ended it.
   const int page = textReader_.pagesRead();
   if (filePath_.isEmpty() || page >= pageCount()) return;
-  view_->refusePage(page, end == PageTextReader::End::TimeBudget
+  view_->refusePage(page, end == reading::PageTextReader::End::TimeBudget
                               ? QStringLiteral("此页未显示：读取它的文字超过了时间限制。")
                               : QStringLiteral("此页未显示：读取它的文字时超出了内存限制，或使读取程序出错。"));
 }

@@ -10,7 +10,7 @@
 
 #include "budgeted_pdf_view.h"
 #include "page_size_preload.h"
-#include "page_text_reader.h"
+#include "reading/page_text_reader.h"
 
 class QAction;
 class QLabel;
@@ -50,7 +50,7 @@ class PdfViewerWidget : public QWidget {
   bool startTextReading();
   // Stops the reading that goes on (the user's Esc); false when none was.
   bool stopTextReading();
-  const PageTextReader& textReader() const { return textReader_; }
+  const reading::PageTextReader& textReader() const { return textReader_; }
   void awaitPageText(int pageIndex) { textReader_.awaitPage(pageIndex); }
 
  public slots:
@@ -99,7 +99,7 @@ class PdfViewerWidget : public QWidget {
   bool readingGaveUpOn(const FileVersion& file) const;
   void startReader(const FileVersion& file, const QString& password);
   FileVersion readerFile_;
-  PageTextReader textReader_;
+  reading::PageTextReader textReader_;
   PageSizePreload pageSizes_;
   QString lastFolder_;
   bool opening_ = false;
