@@ -158,7 +158,7 @@ class Reader {
     onlyFields(o, at,
                {QStringLiteral("root"), QStringLiteral("path"), QStringLiteral("fragments"), QStringLiteral("input"),
                 QStringLiteral("translate"), QStringLiteral("result"), QStringLiteral("compare"),
-                QStringLiteral("limit"), QStringLiteral("kept"), QStringLiteral("hosts")});
+                QStringLiteral("limit"), QStringLiteral("kept"), QStringLiteral("hosts"), QStringLiteral("inFlight")});
     if (o.contains(QStringLiteral("root"))) {
       const QUrl url = address(o, at, QStringLiteral("root"));
       d.root = QUrl();
@@ -191,6 +191,13 @@ class Reader {
     if (o.contains(QStringLiteral("kept"))) d.kept = whole(o, at, QStringLiteral("kept"), 1);
     if (d.limit > 0 && (d.kept <= 0 || d.kept > d.limit))
       throw FieldProblem{join(at, QStringLiteral("kept")), QStringLiteral("应当在 1 到 limit（%1）之间").arg(d.limit)};
+    if (o.contains(QStringLiteral("inFlight"))) {
+      d.inFlight = int(whole(o, at, QStringLiteral("inFlight"), 1));
+      // Each is a page of its own in the browser, and a service soon refuses
+      // one visitor who asks that much at once.
+      if (d.inFlight > kMostPagesInFlight)
+        throw FieldProblem{join(at, QStringLiteral("inFlight")), QStringLiteral("应当是 1 到 %1 的整数").arg(kMostPagesInFlight)};
+    }
     if (o.contains(QStringLiteral("hosts"))) {
       const QString field = join(at, QStringLiteral("hosts"));
       if (!o.value(QStringLiteral("hosts")).isArray()) throw FieldProblem{field, QStringLiteral("应当是主机名的数组")};

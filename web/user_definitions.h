@@ -25,6 +25,8 @@ struct UserFileResult {
 inline constexpr qint64 kUserFileMaxBytes = 1024 * 1024;
 // The most requests a whole-document translation keeps in flight on the server (server.inFlight).
 inline constexpr int kMostServerInFlight = 16;
+// The most hidden pages a whole-document translation keeps busy on one translator (translators.*.inFlight).
+inline constexpr int kMostPagesInFlight = 8;
 
 // $XDG_CONFIG_HOME/Quorvel/translators.json (~/.config when unset);
 // %APPDATA%\Quorvel\translators.json on Windows.

@@ -112,7 +112,7 @@ void DefinitionsTest::userFileOverridesFields() {
         "input": {"addSelectors": ["#src-v2-1"], "put": "value"},
         "translate": {"selectors": ["#go-v2-1", "button.go-v2"], "waitAfter": "busy"},
         "result": {"settleMs": 6500},
-        "limit": 100, "kept": 90,
+        "limit": 100, "kept": 90, "inFlight": 3,
         "hosts": ["login.example.com"]
       },
       "translator2": {"fragments": {"en-zh": "en/zh/"}}
@@ -133,6 +133,8 @@ void DefinitionsTest::userFileOverridesFields() {
   QCOMPARE(s.definition(1).settleMs, web::kDefaultSettleMs);
   QCOMPARE(t1.limit, 100);
   QCOMPARE(t1.kept, 90);
+  QCOMPARE(t1.inFlight, 3);
+  QCOMPARE(s.definition(1).inFlight, web::kDefaultPagesInFlight);
   QVERIFY(s.serviceSites().contains(QUrl(QStringLiteral("https://login.example.com"))));
   QCOMPARE(s.definition(1).address(web::Direction::EnglishToChinese).fragment(), QStringLiteral("en/zh/"));
   QCOMPARE(s.definition(1).address(web::Direction::ChineseToEnglish).fragment(), QStringLiteral("zh-CN/en/"));
@@ -197,6 +199,13 @@ void DefinitionsTest::badUserFile_data() {
                                         << QStringLiteral("字段 server.partLimit") << QStringLiteral("不小于 100");
   QTest::newRow("no requests in flight") << QByteArray(R"({"server": {"url": "https://a.example", "inFlight": 0}})")
                                          << QStringLiteral("字段 server.inFlight") << QStringLiteral("不小于 1");
+  QTest::newRow("no pages in flight") << QByteArray(R"({"translators": {"translator2": {"inFlight": 0}}})")
+                                      << QStringLiteral("字段 translators.translator2.inFlight") << QStringLiteral("不小于 1");
+  QTest::newRow("too many pages in flight") << QByteArray(R"({"translators": {"translator1": {"inFlight": 9}}})")
+                                            << QStringLiteral("字段 translators.translator1.inFlight") << QStringLiteral("1 到 8");
+  QTest::newRow("pages in flight of wrong type")
+      << QByteArray(R"({"translators": {"translator3": {"inFlight": "2"}}})")
+      << QStringLiteral("字段 translators.translator3.inFlight") << QStringLiteral("整数");
   QTest::newRow("too many requests in flight")
       << QByteArray(R"({"server": {"url": "https://a.example", "inFlight": 17}})")
       << QStringLiteral("字段 server.inFlight") << QStringLiteral("1 到 16");

@@ -63,10 +63,11 @@ void ProvidersTest::pagesFromTheDefinitions_data() {
   QTest::addColumn<int>("service");
   QTest::addColumn<qsizetype>("limit");
   QTest::addColumn<int>("inFlight");
-  // Translator 1's own limit; translator 2's from the user's file; translator
-  // 3 has none and gets the size whole documents have always been sent in.
+  // Translator 1's own limit; translator 2's limit and pages from the user's
+  // file; translator 3 has no limit and gets the size whole documents have
+  // always been sent in.
   QTest::newRow("translator 1") << 1 << qsizetype(20000) << 2;
-  QTest::newRow("translator 2") << 2 << qsizetype(300) << 2;
+  QTest::newRow("translator 2") << 2 << qsizetype(300) << 3;
   QTest::newRow("translator 3") << 3 << web::kPartLimitWithoutDefinitionLimit << 2;
 }
 
@@ -76,7 +77,7 @@ void ProvidersTest::pagesFromTheDefinitions() {
   QFETCH(int, inFlight);
   QString problem;
   const web::ServiceSettings settings =
-      SettingsWithUserFile(R"({"translators": {"translator2": {"limit": 300, "kept": 200}}})", &problem);
+      SettingsWithUserFile(R"({"translators": {"translator2": {"limit": 300, "kept": 200, "inFlight": 3}}})", &problem);
   QVERIFY2(problem.isEmpty(), qPrintable(problem));
   QObject owner;
   QString error;
