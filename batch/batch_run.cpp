@@ -28,7 +28,10 @@ QList<DocumentTask> PlanTasks(const TranslateArguments& arguments, QString* erro
     DocumentTask task;
     task.input = inputs.files[i].path;
     task.textOutput = outputs.texts[i];
-    if (arguments.bilingualPdf && text::HasPdfExtension(task.input)) task.bilingualOutput = outputs.bilingual[i];
+    if (arguments.bilingualPdf && text::HasPdfExtension(task.input))
+      task.bilingualOutput = outputs.bilingual[i];
+    else
+      task.bilingualNotPdf = arguments.bilingualPdf;
     task.direction = arguments.direction;
     task.service = arguments.service;
     tasks.append(task);
@@ -53,6 +56,8 @@ void BatchRun::next() {
   }
   const DocumentTask& task = tasks_[current_];
   progress_.documentStarted(task.input, current_ + 1, int(tasks_.size()));
+  if (task.bilingualNotPdf)
+    progress_.line(QStringLiteral("不是 PDF，不写双语PDF：%1").arg(QDir::toNativeSeparators(task.input)));
   // Each document makes its folder when it is written: --output DIR need not exist.
   for (const QString& output : {task.textOutput, task.bilingualOutput})
     if (!output.isEmpty()) QDir().mkpath(QFileInfo(output).absolutePath());

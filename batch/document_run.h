@@ -30,6 +30,7 @@ struct DocumentTask {
   QString input;
   QString textOutput;
   QString bilingualOutput;  // empty: none
+  bool bilingualNotPdf = false;  // a bilingual PDF was asked for, but this is no PDF
   std::optional<core::Direction> direction;
   std::optional<int> service;
 };

@@ -45,6 +45,7 @@ class BatchPartsTest : public QObject {
   void direction();
   void plainProgressLines();
   void terminalBar();
+  void bilingualOnlyForPdf();
 };
 
 void BatchPartsTest::arguments_data() {
@@ -289,6 +290,28 @@ void BatchPartsTest::terminalBar() {
   const QString expected = QString("\r[############............] s1  a.txt\x1b[K") +
                            "\r[########################] s2  a.txt\x1b[K" + "\r\x1b[K" + "done\n";
   QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+}
+
+void BatchPartsTest::bilingualOnlyForPdf() {
+  QTemporaryDir dir;
+  const QDir d(dir.path());
+  Touch(d.filePath("book.PDF"));
+  Touch(d.filePath("notes.txt"));
+  batch::TranslateArguments arguments;
+  arguments.inputs = {d.filePath("book.PDF"), d.filePath("notes.txt")};
+  arguments.bilingualPdf = true;
+  QString error;
+  const QList<batch::DocumentTask> tasks = batch::PlanTasks(arguments, &error);
+  QVERIFY2(error.isEmpty(), qPrintable(error));
+  QCOMPARE(tasks.size(), 2);
+  QCOMPARE(tasks[0].bilingualOutput, d.filePath("book_双语.pdf"));
+  QVERIFY(!tasks[0].bilingualNotPdf);
+  QCOMPARE(tasks[1].bilingualOutput, QString());
+  QVERIFY(tasks[1].bilingualNotPdf);
+  arguments.bilingualPdf = false;
+  const QList<batch::DocumentTask> plain = batch::PlanTasks(arguments, &error);
+  QCOMPARE(plain[0].bilingualOutput, QString());
+  QVERIFY(!plain[1].bilingualNotPdf);
 }
 
 QTEST_GUILESS_MAIN(BatchPartsTest)
