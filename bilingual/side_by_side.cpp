@@ -29,7 +29,7 @@ const char* const kOriginalName = "/QvOriginal";
 const char* const kTranslationName = "/QvTranslation";
 // Objects written before the documents are opened afresh: what qpdf keeps of
 // them is dropped with the QPDF that read them.
-constexpr size_t kObjectsPerSession = 1000;
+constexpr size_t kObjectsPerSession = 4000;
 // Streams shorter than this are not worth compressing.
 constexpr size_t kCompressFrom = 256;
 

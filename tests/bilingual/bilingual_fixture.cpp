@@ -169,6 +169,20 @@ bool RotatePage(const QString& path, int pageIndex, int degrees) {
   return QFile::remove(path) && QFile::rename(QString::fromLocal8Bit(temporary), path);
 }
 
+bool Repeat(const QString& path, int pageCount) {
+  const QByteArray name = QFile::encodeName(path);
+  QPDF pdf;
+  pdf.processFile(name.constData());
+  QPDFPageDocumentHelper document(pdf);
+  const std::vector<QPDFPageObjectHelper> original = document.getAllPages();
+  // qpdf adds a copy of a page that is already in the document.
+  for (int i = int(original.size()); i < pageCount; ++i)
+    document.addPage(original[size_t(i) % original.size()], false);
+  const QByteArray temporary = name + ".tmp";
+  QPDFWriter(pdf, temporary.constData()).write();
+  return QFile::remove(path) && QFile::rename(QString::fromLocal8Bit(temporary), path);
+}
+
 bool AddPointOutlineEntry(const QString& path, int pageIndex, QPointF pdfPoint) {
   const QByteArray name = QFile::encodeName(path);
   QPDF pdf;

@@ -27,6 +27,8 @@ QList<QList<Paragraph>> Translated(QList<QList<Paragraph>> pages,
 // Changes a written file through qpdf: /Rotate on a page, or encryption.
 bool RotatePage(const QString& path, int pageIndex, int degrees);
 bool Encrypt(const QString& in, const QString& out, const QString& userPassword);
+// The document's pages repeated until it has `pageCount` pages (qpdf).
+bool Repeat(const QString& path, int pageCount);
 // Adds a last outline entry that opens page pageIndex at pdfPoint (/XYZ, in
 // the page's own PDF coordinates).
 bool AddPointOutlineEntry(const QString& path, int pageIndex, QPointF pdfPoint);

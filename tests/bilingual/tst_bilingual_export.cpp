@@ -188,13 +188,26 @@ class BilingualExportTest : public QObject {
     QTest::newRow("encrypted, no user password") << "encrypted";
     QTest::newRow("encrypted, password given") << "password";
     QTest::newRow("damaged cross-reference table") << "damaged";
+    QTest::newRow("pages turned every way") << "turned";
+    QTest::newRow("2000 pages") << "long";
   }
 
   void awkwardSourcesStillExport() {
     QFETCH(QString, kind);
     BilingualRequest request{source_, {}, Translated(paragraphs_), output_};
+    int pageCount = int(paragraphs_.size());
     if (kind == QLatin1String("rotated")) {
       QVERIFY(RotatePage(source_, 1, 90));
+    } else if (kind == QLatin1String("turned")) {
+      QVERIFY(RotatePage(source_, 0, 270));
+      QVERIFY(RotatePage(source_, 1, 180));
+      QVERIFY(RotatePage(source_, 2, -90));
+    } else if (kind == QLatin1String("long")) {
+      // Long enough that the export reads the files in several turns.
+      pageCount = 2000;
+      QVERIFY(Repeat(source_, pageCount));
+      for (int i = int(paragraphs_.size()); i < pageCount; ++i)
+        request.pages << request.pages[i % paragraphs_.size()];
     } else if (kind == QLatin1String("encrypted") || kind == QLatin1String("password")) {
       request.sourcePath = dir_.filePath(QStringLiteral("encrypted.pdf"));
       QFile::remove(request.sourcePath);
@@ -219,13 +232,25 @@ class BilingualExportTest : public QObject {
     PdfReadBack out(output_, request.password);
     QVERIFY(out.isOpen());
     if (!request.password.isEmpty()) QVERIFY(!PdfReadBack(output_).isOpen());
-    QCOMPARE(out.pageCount(), paragraphs_.size());
-    for (int page = 0; page < 3; ++page) {
+    QCOMPARE(out.pageCount(), pageCount);
+    QCOMPARE(result.outputPages, pageCount);
+    // Every page keeps its own text on the left and its translation on the right.
+    for (int page = 0; page < pageCount; page += page < 3 ? 1 : 397) {
+      const int own = page % int(paragraphs_.size());
+      if (own == 3) continue;  // the page without text
       const QSizeF size = out.pageSize(page);
       const qreal half = size.width() / 2;
-      QVERIFY2(FindWord(out.wordsBetween(page, half, size.width()), Token(page + 1, 0)),
+      QVERIFY2(FindWord(out.wordsBetween(page, half, size.width()), Token(own + 1, 0)),
+               qPrintable(QStringLiteral("page %1").arg(page + 1)));
+      QVERIFY2(FindWord(out.wordsBetween(page, 0, half), QStringLiteral("S%1P0").arg(own + 1)),
                qPrintable(QStringLiteral("page %1").arg(page + 1)));
     }
+    if (kind == QLatin1String("turned")) {
+      QCOMPARE(out.pageSize(0), QSizeF(2 * 842, 595));
+      QCOMPARE(out.pageSize(1), QSizeF(2 * 612, 792));
+      QCOMPARE(out.pageSize(2), QSizeF(2 * 595, 420));
+    }
+    if (kind == QLatin1String("long")) QCOMPARE(LinksOf(output_).size(), 2 * pageCount / 4);
     if (kind == QLatin1String("rotated")) {
       QCOMPARE(out.pageSize(1), QSizeF(2 * 792, 612));
       QCOMPARE(out.wordsBetween(1, 0, 792).size(), PdfReadBack(source_).words(1).size());
