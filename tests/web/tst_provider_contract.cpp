@@ -6,7 +6,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "core/document_job.h"
+#include "core/job_records.h"
 #include "core/server_provider.h"
+#include "core/translation_memory.h"
 #include "fake_services.h"
 #include "fake_translation_server.h"
 #include "provider_contract.h"
@@ -49,6 +52,7 @@ class ProviderContractTest : public QObject {
   void putAsTheDefinitionSays();
   void resultBelongsToItsPart_data();
   void resultBelongsToItsPart();
+  void aJobRunsOnPagesAsOnTheServer();
 
  private:
   std::unique_ptr<core::Provider> provider(int service, int inFlight = 2) const;
@@ -271,6 +275,41 @@ void ProviderContractTest::resultBelongsToItsPart() {
     QCOMPARE(translated.at(i).at(0).toULongLong(), quint64(i + 1));
     QCOMPARE(translated.at(i).at(1).toString(), expected[i]);
   }
+}
+
+void ProviderContractTest::aJobRunsOnPagesAsOnTheServer() {
+  // Twelve short paragraphs in parts of at most 40 code points, on two pages
+  // of translator 2, Chinese to English.
+  QList<core::Segment> segments;
+  QStringList expected;
+  for (int i = 0; i < 12; ++i) {
+    segments.append({QStringLiteral("你好 世界 %1").arg(QChar(u'a' + i)), i / 4, std::nullopt});
+    expected.append(QStringLiteral("hello world %1").arg(QChar(u'A' + i)));
+  }
+  QTemporaryDir folder;
+  const QString documentPath = folder.filePath(QStringLiteral("book.txt"));
+  QFile document(documentPath);
+  QVERIFY(document.open(QIODevice::WriteOnly));
+  document.write("book\n");
+  document.close();
+  core::TranslationMemory memory(folder.filePath(QStringLiteral("memory.sqlite")));
+  web::TranslatorDefinition d = definition(2);
+  d.limit = 40;
+  d.kept = 40;
+  web::PageProvider pages(2, d, 2, 20000, {pages_.root(2)});
+  core::DocumentJob job(pages, memory, segments, core::Direction::ChineseToEnglish, documentPath,
+                        core::DocumentHash(documentPath));
+  const int parts = job.partCount();
+  QVERIFY(parts >= 3);
+  QSignalSpy finished(&job, &core::DocumentJob::finished);
+  job.start();
+  QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+  QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("全文翻译完成：%1 段，0 段失败").arg(parts));
+  QCOMPARE(job.resultText(), expected.join(QStringLiteral("\r\n")));
+  // Each part put once.
+  QCOMPARE(sent(2).size(), parts);
+  QCOMPARE(memory.lookup(QStringLiteral("2"), core::Direction::ChineseToEnglish, segments[5].text),
+           std::optional<QString>(expected[5]));
 }
 
 QTEST_MAIN(ProviderContractTest)
