@@ -16,15 +16,14 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
-#include "viewer/module_registration.h"
 #include "hostile_pdfs.h"
 #include "scanned_pages.h"
 #include "fake_services.h"
+#include "tests/support/window_test_setup.h"
 #include "text/document_reader.h"
 #include "text/text.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
-#include "viewer/viewer.h"
 #include "web/web.h"
 
 namespace {
@@ -100,13 +99,8 @@ class WindowFaultsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
-    QVERIFY2(services_.start(), qPrintable(services_.error()));
-    services_.exportRoots();
-    qputenv("QUORVEL_PAGE_TIMEOUT_MS", QByteArray::number(kPageTimeoutMs));
-    // Notices go to standard output instead of waiting for a click.
-    qputenv("QUORVEL_AUTOMATION", "1");
+    const QString problem = testsupport::PrepareWindowTest(services_, {.pageTimeoutMs = kPageTimeoutMs});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
   }
   void init() { services_.reset(); }
 

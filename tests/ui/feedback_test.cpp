@@ -9,10 +9,9 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include "viewer/module_registration.h"
 #include "fake_services.h"
+#include "tests/support/window_test_setup.h"
 #include "ui/tfrmmain.h"
-#include "viewer/viewer.h"
 #include "web/web.h"
 
 // Counts how often its files are asked for: under X each time is a round
@@ -69,11 +68,8 @@ class FeedbackTest : public QObject {
 
  private slots:
   void initTestCase() {
-    const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
-    QVERIFY2(services_.start(), qPrintable(services_.error()));
-    services_.exportRoots();
-    qputenv("QUORVEL_PAGE_TIMEOUT_MS", "4000");
+    const QString problem = testsupport::PrepareWindowTest(services_, {.pageTimeoutMs = 4000, .printNotices = false});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
   }
   void init() { services_.reset(); }
 

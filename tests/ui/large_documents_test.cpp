@@ -11,12 +11,11 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include "viewer/module_registration.h"
 #include "fake_services.h"
+#include "tests/support/window_test_setup.h"
 #include "text/document_reader.h"
 #include "text/text.h"
 #include "ui/tfrmmain.h"
-#include "viewer/viewer.h"
 #include "web/translation.h"
 
 namespace {
@@ -107,13 +106,8 @@ class LargeDocumentsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
-    QVERIFY2(services_.start(), qPrintable(services_.error()));
-    services_.exportRoots();
-    qputenv("QUORVEL_PAGE_TIMEOUT_MS", "30000");
-    // Notices go to standard output instead of waiting for a click.
-    qputenv("QUORVEL_AUTOMATION", "1");
+    const QString problem = testsupport::PrepareWindowTest(services_, {.pageTimeoutMs = 30000});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
   }
   void init() { services_.reset(); }
 

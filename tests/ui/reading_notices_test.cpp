@@ -10,12 +10,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "viewer/module_registration.h"
 #include "fake_services.h"
+#include "tests/support/window_test_setup.h"
 #include "hostile_pdfs.h"
 #include "ui/pdf_text_reading.h"
 #include "ui/tfrmmain.h"
-#include "viewer/viewer.h"
 
 namespace {
 
@@ -61,11 +60,8 @@ class ReadingNoticesTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(work_.isValid());
-    const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
-    QVERIFY2(services_.start(), qPrintable(services_.error()));
-    services_.exportRoots();
-    qputenv("QUORVEL_AUTOMATION", "1");  // notices are printed, not shown
+    const QString problem = testsupport::PrepareWindowTest(services_);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
   }
   void init() { services_.reset(); }
 

@@ -17,11 +17,10 @@
 #include <QTextEdit>
 
 #include "app/quorvel_application.h"
-#include "viewer/module_registration.h"
 #include "fake_services.h"
+#include "tests/support/window_test_setup.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
-#include "viewer/viewer.h"
 #include "web/page_driver.h"
 #include "web/result_collector.h"
 #include "web/translation.h"
@@ -111,11 +110,8 @@ class ResultEditingTest : public QObject {
 
  private slots:
   void initTestCase() {
-    const QString module = QStringLiteral(QUORVEL_PROGRAM_DIR "/") + QLatin1String(viewer::kModuleFileName);
-    QCOMPARE(viewer::RegisterViewerModule(module).outcome, viewer::RegistrationOutcome::Registered);
-    QVERIFY2(services_.start(), qPrintable(services_.error()));
-    services_.exportRoots();
-    qputenv("QUORVEL_PAGE_TIMEOUT_MS", "10000");
+    const QString problem = testsupport::PrepareWindowTest(services_, {.pageTimeoutMs = 10000, .printNotices = false});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
   }
   void init() {
     services_.reset();
