@@ -270,6 +270,13 @@ class Assembler {
   std::map<int, int> replaced_;  // source objects that the output holds as another object
   std::vector<Pending> pending_;
   std::unique_ptr<QPDFAcroFormDocumentHelper> forms_;
+  // Content streams of the source written as forms: with which resources
+  // and form keys, so that a page with the same ones uses the same form.
+  struct Lent {
+    QPDFObjGen resources;
+    std::string keys;
+  };
+  std::map<int, Lent> lentForms_;
   std::set<QPDFObjGen> textMapsSeen_;
   std::set<QPDFObjGen> fontsSeen_;
   size_t writtenInSession_ = 0;
@@ -427,10 +434,19 @@ int Assembler::WriteForm(QPDFObjectHandle page, QPDFObjectHandle contents, Side 
   const int highest = side == Side::Source ? scan_.highestObject : translationHighest_;
   std::vector<bool>& done = side == Side::Source ? sourceDone_ : translationDone_;
   const int n = contents.isStream() ? contents.getObjectID() : 0;
+  // Pages that share their content and resources (copies of one page) share the form.
+  const Lent lent{resources.isIndirect() ? resources.getObjGen() : QPDFObjGen(), keys};
+  if (side == Side::Source && n > 0 && lent.resources.isIndirect()) {
+    const auto earlier = lentForms_.find(n);
+    if (earlier != lentForms_.end() && earlier->second.resources == lent.resources &&
+        earlier->second.keys == lent.keys)
+      return n;
+  }
   if (n > 0 && n <= highest && !done[size_t(n)]) {
     done[size_t(n)] = true;
     const int number = side == Side::Source ? n : scan_.highestObject + n;
     WriteStream(number, contents, side, keys, {"/Type", "/Subtype", "/BBox", "/Matrix", "/Resources", "/Group"});
+    if (side == Side::Source && lent.resources.isIndirect()) lentForms_.emplace(n, lent);
     return number;
   }
   QByteArray data;
