@@ -53,6 +53,7 @@ class ProviderContractTest : public QObject {
   void resultBelongsToItsPart_data();
   void resultBelongsToItsPart();
   void aJobRunsOnPagesAsOnTheServer();
+  void aPageStuckInAScriptIsReplaced();
 
  private:
   std::unique_ptr<core::Provider> provider(int service, int inFlight = 2) const;
@@ -310,6 +311,23 @@ void ProviderContractTest::aJobRunsOnPagesAsOnTheServer() {
   QCOMPARE(sent(2).size(), parts);
   QCOMPARE(memory.lookup(QStringLiteral("2"), core::Direction::ChineseToEnglish, segments[5].text),
            std::optional<QString>(expected[5]));
+}
+
+void ProviderContractTest::aPageStuckInAScriptIsReplaced() {
+  // The translate button starts a script that never returns.
+  pageControl(1, {{"mode", "hang-click"}});
+  web::PageProvider p(1, definition(1), 1, kPageTimeoutMs, {pages_.root(1)});
+  QSignalSpy translated(&p, &core::Provider::translated);
+  QSignalSpy failed(&p, &core::Provider::failed);
+  p.translate(1, QStringLiteral("hello"), core::Direction::EnglishToChinese);
+  QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 15000);
+  QVERIFY2(failed.at(0).at(1).toString().contains(QStringLiteral("超时")), qPrintable(failed.at(0).at(1).toString()));
+  // The one page takes the next part as if nothing had happened.
+  pageControl(1, {{"mode", "normal"}});
+  p.translate(2, QStringLiteral("good book"), core::Direction::EnglishToChinese);
+  QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 2, 15000);
+  QCOMPARE(translated.count(), 1);
+  QCOMPARE(translated.at(0).at(1).toString(), QStringLiteral("好 书"));
 }
 
 QTEST_MAIN(ProviderContractTest)
