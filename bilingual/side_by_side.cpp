@@ -514,7 +514,7 @@ int Assembler::WritePage(const QPDFObjGen& pageId, const std::vector<QPDFObjGen>
                          int translationCount) {
   QPDFObjectHandle page = source_->getObjectByObjGen(pageId);
   if (!page.isDictionary() || pageId.getObj() > scan_.highestObject)
-    throw std::runtime_error("a page of the source cannot be found again");
+    throw std::logic_error("a page of the source cannot be found again");
   // What the page inherits from the page tree it now holds itself: the page
   // tree is written anew.
   QPDFPageObjectHelper helper(page);
