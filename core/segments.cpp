@@ -40,7 +40,47 @@ QList<Segment> SegmentsOfText(const QString& reflowed, int page) {
   return segments;
 }
 
-QList<Segment> SegmentsOfPages(const QStringList& pageTexts) {
+QList<Segment> SegmentsOfPages(const QStringList& pageTexts) { return SegmentsOfPages(pageTexts, {}); }
+
+namespace {
+
+// A page's box by the characters it holds, counted over the whole document.
+struct InkBox {
+  qsizetype from = 0;
+  qsizetype to = 0;  // past its last character
+  QRectF box;
+};
+
+// Each page's boxes, in ink of the whole document; spans out of the page's
+// text are cut to it, and those without a character left out.
+QList<QList<InkBox>> InkBoxes(const QStringList& pageTexts, const QList<qsizetype>& pageStarts,
+                              const QList<QList<PageBox>>& pageBoxes) {
+  QList<QList<InkBox>> boxes(pageTexts.size());
+  for (qsizetype page = 0; page < pageTexts.size() && page < pageBoxes.size(); ++page) {
+    const QString& text = pageTexts.at(page);
+    for (const PageBox& span : pageBoxes.at(page)) {
+      const qsizetype start = std::clamp<qsizetype>(span.start, 0, text.size());
+      const qsizetype end = std::clamp<qsizetype>(span.start + std::max<qsizetype>(span.length, 0), start, text.size());
+      const qsizetype from = pageStarts.at(page) + InkBefore(text, start);
+      const qsizetype to = pageStarts.at(page) + InkBefore(text, end);
+      if (to > from) boxes[page].append({from, to, span.box});
+    }
+  }
+  return boxes;
+}
+
+std::optional<QRectF> BoxAround(const QList<InkBox>& boxes, qsizetype from, qsizetype to) {
+  std::optional<QRectF> around;
+  for (const InkBox& box : boxes) {
+    if (box.from >= to || box.to <= from) continue;
+    around = around ? around->united(box.box) : box.box;
+  }
+  return around;
+}
+
+}  // namespace
+
+QList<Segment> SegmentsOfPages(const QStringList& pageTexts, const QList<QList<PageBox>>& pageBoxes) {
   QString joined;
   QList<qsizetype> pageStarts;  // ink before each page
   qsizetype ink = 0;
@@ -50,6 +90,7 @@ QList<Segment> SegmentsOfPages(const QStringList& pageTexts) {
     text::AppendPdfPage(joined, page);
   }
   const QString prepared = text::PreparePdfText(joined);
+  const QList<QList<InkBox>> boxes = InkBoxes(pageTexts, pageStarts, pageBoxes);
 
   QList<Segment> segments;
   qsizetype lineStart = 0;
@@ -65,8 +106,10 @@ QList<Segment> SegmentsOfPages(const QStringList& pageTexts) {
       // The last page whose ink starts at or before this line's first
       // character: an empty page before it has the same start and loses.
       const auto after = std::upper_bound(pageStarts.cbegin(), pageStarts.cend(), inkSoFar);
-      const int page = int(after - pageStarts.cbegin()) - 1;
-      segments.append({text::Trim(line), std::max(page, 0), std::nullopt});
+      const int page = std::max(int(after - pageStarts.cbegin()) - 1, 0);
+      std::optional<QRectF> box;
+      if (page < boxes.size()) box = BoxAround(boxes.at(page), inkSoFar, InkBefore(line, line.size(), 0, inkSoFar));
+      segments.append({text::Trim(line), page, box});
     }
     if (lineEnd >= prepared.size()) break;
     lineStart = lineEnd + 1;

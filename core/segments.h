@@ -28,4 +28,18 @@ QList<Segment> SegmentsOfText(const QString& reflowed, int page = -1);
 // first character stands, also when it runs on to the next page.
 QList<Segment> SegmentsOfPages(const QStringList& pageTexts);
 
+// Where a span of a page's text (UTF-16 units of the text given for that
+// page) stands on the page, in points.
+struct PageBox {
+  qsizetype start = 0;
+  qsizetype length = 0;
+  QRectF box;
+};
+
+// The same, each segment with the box around the page's spans that hold its
+// characters (a sentence gets its paragraph's box; a heading joined to the
+// paragraph after it, the box around both); none when no span does.
+// `pageBoxes[i]` are page i's spans, if any.
+QList<Segment> SegmentsOfPages(const QStringList& pageTexts, const QList<QList<PageBox>>& pageBoxes);
+
 }  // namespace core

@@ -1,30 +1,24 @@
 #include "reading/document_segments.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QPointer>
 #include <QThread>
-#include <atomic>
 
+#include "reading/interruption.h"
+#include "reading/page_text_reader.h"
+#include "reading/pdf_document_segments.h"
 #include "reading/text_document_segments.h"
 #include "text/text.h"
 
 namespace reading {
 
 // What the reading's thread and its owner share. The owner outlives the
-// thread (its destructor joins), so the thread may post to it.
+// thread (its destructor joins), so the thread may post to it. A cancel also
+// ends the thread's wait for the reader process at once.
 struct DocumentSegmentsReading::Shared {
-  std::atomic<bool> cancelled{false};
+  Interruption cancelled;
 };
 
-namespace {
-
-QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
-
-}  // namespace
-
 DocumentSegmentsReading::DocumentSegmentsReading(const QString& path, QObject* parent)
-    : QObject(parent), path_(path), shared_(std::make_shared<Shared>()) {}
+    : QObject(parent), path_(path), readerProgram_(PageTextReaderProgram()), shared_(std::make_shared<Shared>()) {}
 
 DocumentSegmentsReading::~DocumentSegmentsReading() {
   cancel();
@@ -40,19 +34,17 @@ void DocumentSegmentsReading::start() {
     QMetaObject::invokeMethod(
         this,
         [shared, emitIt = std::move(emitIt)] {
-          if (!shared->cancelled) emitIt();
+          if (!shared->cancelled.interrupted()) emitIt();
         },
         Qt::QueuedConnection);
   };
-  thread_ = QThread::create([this, shared, path, post] {
-    const text::ShouldStop stop = [shared] { return shared->cancelled.load(); };
+  thread_ = QThread::create([this, shared, path, program = readerProgram_, post] {
+    const text::ShouldStop stop = [shared] { return shared->cancelled.interrupted(); };
     const auto report = [this, post](const QString& status) { post([this, status] { emit progress(status); }); };
-    if (text::HasPdfExtension(path)) {
-      const QString message = QStringLiteral(u"暂不能按段落读取 PDF 文件：%1").arg(Shown(path));
-      post([this, message] { emit failed(message); });
-      return;
-    }
-    const SegmentsOutcome outcome = ReadTextDocumentSegments(path, report, stop);
+    // As the window tells them apart: a PDF by its name, RTF by its bytes.
+    const SegmentsOutcome outcome = text::HasPdfExtension(path)
+                                        ? ReadPdfDocumentSegments(path, program, report, shared->cancelled)
+                                        : ReadTextDocumentSegments(path, report, stop);
     if (stop()) return;
     if (!outcome.ok) {
       post([this, message = outcome.error] { emit failed(message); });
@@ -65,6 +57,6 @@ void DocumentSegmentsReading::start() {
   thread_->start(QThread::LowPriority);
 }
 
-void DocumentSegmentsReading::cancel() { shared_->cancelled = true; }
+void DocumentSegmentsReading::cancel() { shared_->cancelled.interrupt(); }
 
 }  // namespace reading

@@ -30,6 +30,9 @@ class DocumentSegmentsReading : public QObject {
   void cancel();
 
   const QString& path() const { return path_; }
+  // The page-text reader program a PDF is read with; by default the one
+  // beside this program (reading/page_text_reader.h). Before start().
+  void setReaderProgram(const QString& program) { readerProgram_ = program; }
 
  signals:
   void progress(const QString& status);  // Chinese, for a status line
@@ -39,6 +42,7 @@ class DocumentSegmentsReading : public QObject {
  private:
   struct Shared;
   const QString path_;
+  QString readerProgram_;
   std::shared_ptr<Shared> shared_;
   QThread* thread_ = nullptr;  // owned (a child): started once
 };

@@ -17,13 +17,16 @@
 // Arguments: "--paragraphs" to have each page's paragraphs (they cost a
 // second pass over each page), then the file. On standard input: the password (an empty line for
 // none; never on the command line), then the page count the view shows, once
-// the view has opened the file. Pages are read meanwhile; they are written
-// once the counts agree (else the view's engine reads the file).
+// the view has opened the file, or "*" when no view shows it (whole-document
+// reading: the reader's own count holds). Pages are read meanwhile; they are
+// written once the counts agree (else the view's engine reads the file).
 
 namespace reading {
 
 inline constexpr char kPageTextReaderName[] = "quorvel-pagetext";
 inline constexpr char kParagraphsOption[] = "--paragraphs";
+// In place of the view's page count when there is no view.
+inline constexpr char kNoViewPageCount[] = "*";
 // Its helper for scanned pages and for files only the view's engine reads.
 inline constexpr char kPageScanName[] = "quorvel-pagescan";
 // Pages read at most from one document: a page tree may claim millions.

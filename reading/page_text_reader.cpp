@@ -101,6 +101,12 @@ void PageTextReader::confirmPageCount(int viewPageCount) {
   process_.closeWriteChannel();
 }
 
+void PageTextReader::readWithoutView() {
+  confirmedPageCount_ = -1;
+  process_.write(QByteArray(kNoViewPageCount) + '\n');
+  process_.closeWriteChannel();
+}
+
 void PageTextReader::stop() {
   timeBudget_.stop();
   if (process_.state() != QProcess::NotRunning) {

@@ -34,6 +34,9 @@ class PageTextReader : public QObject {
   // shows.
   void start(const QString& path, const QString& password);
   void confirmPageCount(int viewPageCount);
+  // In place of confirmPageCount when no view shows the file (whole-document
+  // reading, the command line): the reader's own page count holds.
+  void readWithoutView();
   // Whether the readings started from now on hand out each page's
   // paragraphs too; off by default, as they cost the reader a second pass
   // over each page.
@@ -57,8 +60,8 @@ class PageTextReader : public QObject {
   // other is asked for, it reads on in the background, so that the window
   // and the translator's page, which come next, are not slowed by it.
   void awaitPage(int index);
-  // The page's paragraphs once the page is read, when they were wanted
-  // (none for a page whose text was recognised from a scan).
+  // The page's paragraphs once the page is read, when they were wanted; a
+  // page recognised from a scan has those recognition found.
   PageParagraphs paragraphs(int index) const { return paragraphs_.value(index); }
   // The page being recognised as a scanned page, or -1.
   int recognisingPage() const { return recognisingPage_; }

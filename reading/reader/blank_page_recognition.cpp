@@ -12,6 +12,7 @@
 #include "reading/page_scan_protocol.h"
 #include "reading/page_text_protocol.h"
 #include "reading/reader/poppler_text_document.h"
+#include "reading/reader/recognised_paragraphs.h"
 #include "reading/reader_process.h"
 #include "reading/recognition_resolution.h"
 
@@ -130,7 +131,8 @@ class RecognitionHelper {
   }
 
   // The answer to the page among the helper's records read so far; a notice
-  // on the way is passed on, once for the document.
+  // on the way is passed on, once for the document. The paragraphs' boxes
+  // come before the page's text and go on with it.
   std::optional<PageRead> takeAnswer(int page) {
     while (const std::optional<Record> record = TakeRecord(output_)) {
       if (record->kind == "NOTICE" && !noticeTold_) {
@@ -138,7 +140,12 @@ class RecognitionHelper {
         notice_(QString::fromUtf8(record->body));
       }
       if (record->page != page) continue;
-      if (record->kind == "PAGE") return PageRead{QString::fromUtf8(record->body), true, {}};
+      if (record->kind == kParagraphsRecord) boxes_ = ParagraphBoxes(record->body).value_or(QList<QRectF>());
+      if (record->kind == "PAGE") {
+        PageRead read{QString::fromUtf8(record->body), true, {}};
+        read.paragraphs = RecognisedParagraphs(page, read.text, std::exchange(boxes_, {}));
+        return read;
+      }
       if (record->kind == "UNREADABLE") return Unreadable(QString::fromUtf8(record->body));
     }
     return std::nullopt;
@@ -150,6 +157,7 @@ class RecognitionHelper {
     if (!helper) helper = start();
     if (!helper) return Unreadable(QStringLiteral("无法启动文字识别程序"));
     helper->write(QByteArray::number(page) + '\n');
+    boxes_.clear();
     const QDeadlineTimer deadline(kRecognitionBudgetMs);
     while (true) {
       output_ += helper->readAllStandardOutput();
@@ -182,6 +190,7 @@ class RecognitionHelper {
   BlankPageRecognition::Notice notice_;
   // The helper's output not yet taken apart; the serving thread's alone.
   QByteArray output_;
+  QList<QRectF> boxes_;  // of the page asked for, until its text comes
   bool noticeTold_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;

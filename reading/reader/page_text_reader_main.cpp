@@ -45,10 +45,12 @@ void WritePageRead(int page, const PageRead& read, bool withParagraphs) {
   WritePage(page, read.text);
 }
 
-// The view's page count, once the view has opened the file; nothing when
-// the window gave up on it (it then ends this process too).
-std::optional<int> ViewPageCount(QFile& input) {
+// The view's page count, once the view has opened the file, or `own` when
+// no view shows it; nothing when the window gave up on it (it then ends this
+// process too).
+std::optional<int> ViewPageCount(QFile& input, int own) {
   const QByteArray line = input.readLine().trimmed();
+  if (line == kNoViewPageCount) return own;
   bool ok = false;
   const int count = line.toInt(&ok);
   return ok ? std::optional<int>(count) : std::nullopt;
@@ -82,7 +84,7 @@ std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerTextDocument> document
         ReadingCpuBudget());
     if (withParagraphs) reading->withParagraphs();
     reading->start();
-    const std::optional<int> viewPages = ViewPageCount(input);
+    const std::optional<int> viewPages = ViewPageCount(input, pages);
     if (!viewPages) return 1;
     // A damaged page tree is read differently by different engines; the page
     // numbers must be the ones the view shows.
@@ -108,7 +110,7 @@ std::optional<int> ReadWithPoppler(std::unique_ptr<PopplerTextDocument> document
 // Files that Poppler refuses are read with the view's own engine, so that
 // whatever the view shows still gives its text; its records pass straight on.
 int ReadWithViewEngine(const QString& path, const QByteArray& password, QFile& input) {
-  if (input.isOpen() && !ViewPageCount(input)) return 1;
+  if (input.isOpen() && !ViewPageCount(input, -1)) return 1;
   QProcess scan;
   scan.setProcessChannelMode(QProcess::ForwardedOutputChannel);
   scan.start(SiblingProgram(kPageScanName), {QStringLiteral("view"), path});

@@ -1,0 +1,217 @@
+// A PDF read to its paragraphs by the real reader process, with no view:
+// paragraphs set at known places come back with their pages and boxes, and a
+// scanned page's paragraphs with the boxes recognition found.
+#include "reading/reading.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "scanned_pages.h"
+#include "test_pdf.h"
+
+namespace {
+
+using Segments = QList<core::Segment>;
+
+const QString kScanFirst = QStringLiteral(
+    "The committee will meet again on Thursday to review the budget for the coming year.");
+const QString kScanSecond = QStringLiteral("Every department should send its figures before the meeting.");
+
+constexpr double kLineGap = 14;
+
+// A4 in points. Page 0: text at known places (baselines in points from the
+// top); page 1: a scan of two paragraphs; page 2: one more line of text.
+bool WriteDocument(const QString& path) {
+  QPdfWriter writer(path);
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  writer.setResolution(72);
+  QPainter painter(&writer);
+  if (!painter.isActive()) return false;
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(12);
+  painter.setFont(font);
+  painter.drawText(QPointF(72, 100), QStringLiteral("Alpha paragraph begins here"));
+  painter.drawText(QPointF(72, 100 + kLineGap), QStringLiteral("and ends on this line."));
+  painter.drawText(QPointF(300, 400), QStringLiteral("Beta stands alone."));
+  painter.drawText(QPointF(72, 600), QStringLiteral("Gamma heading"));
+  painter.drawText(QPointF(72, 640), QStringLiteral("Delta follows the heading."));
+  writer.newPage();
+  const test_support::ScannedPage scan = test_support::MakeScannedPage({kScanFirst, kScanSecond}, {});
+  if (scan.paragraphs != 2) return false;
+  painter.drawImage(QRectF(QPointF(0, 0), writer.pageLayout().fullRectPoints().size()), scan.image);
+  writer.newPage();
+  painter.drawText(QPointF(72, 100), QStringLiteral("Omega ends the document."));
+  return painter.end();
+}
+
+struct Outcome {
+  bool finished = false;
+  Segments segments;
+  QString failure;
+};
+
+Outcome Read(const QString& path) {
+  reading::DocumentSegmentsReading reading(path);
+  reading.setReaderProgram(QStringLiteral(QUORVEL_PROGRAM_DIR "/quorvel-pagetext"));
+  QSignalSpy finished(&reading, &reading::DocumentSegmentsReading::finished);
+  QSignalSpy failed(&reading, &reading::DocumentSegmentsReading::failed);
+  reading.start();
+  Outcome outcome;
+  if (!QTest::qWaitFor([&] { return finished.count() + failed.count() > 0; }, 240000)) return outcome;
+  outcome.finished = !finished.isEmpty();
+  if (outcome.finished)
+    outcome.segments = finished.first().first().value<Segments>();
+  else
+    outcome.failure = failed.first().first().toString();
+  return outcome;
+}
+
+QString Describe(const core::Segment& segment) {
+  const QRectF box = segment.box.value_or(QRectF());
+  return QStringLiteral("\"%1\" page %2 box %3,%4 %5x%6%7")
+      .arg(segment.text)
+      .arg(segment.page)
+      .arg(box.x())
+      .arg(box.y())
+      .arg(box.width())
+      .arg(box.height())
+      .arg(segment.box ? QString() : QStringLiteral(" (none)"));
+}
+
+// Within a few points: the box is the glyphs', not the baseline's.
+bool Near(double value, double expected, double slack = 4) { return qAbs(value - expected) <= slack; }
+
+}  // namespace
+
+class PdfSegmentsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void textLayerParagraphsWithTheirBoxes();
+  void scannedPageParagraphsWithTheirBoxes();
+  void sameFileSameSegments();
+  void failures_data();
+  void failures();
+  void cancelEndsTheReader();
+
+ private:
+  QTemporaryDir work_;
+  QString document_;
+  Outcome read_;
+};
+
+void PdfSegmentsTest::initTestCase() {
+  QVERIFY(work_.isValid());
+  document_ = work_.filePath(QStringLiteral("known places.pdf"));
+  QVERIFY(WriteDocument(document_));
+  read_ = Read(document_);
+  QVERIFY2(read_.finished, qPrintable(read_.failure));
+  for (const core::Segment& segment : read_.segments) qInfo().noquote() << Describe(segment);
+}
+
+void PdfSegmentsTest::textLayerParagraphsWithTheirBoxes() {
+  const Segments& segments = read_.segments;
+  QVERIFY(segments.size() >= 5);
+  // Re-flowed as the window does: the broken line joined, the heading (no
+  // sentence end) joined to the paragraph after it.
+  QCOMPARE(segments.at(0).text, QStringLiteral("Alpha paragraph begins here and ends on this line."));
+  QCOMPARE(segments.at(1).text, QStringLiteral("Beta stands alone."));
+  QCOMPARE(segments.at(2).text, QStringLiteral("Gamma heading Delta follows the heading."));
+  QCOMPARE(segments.last().text, QStringLiteral("Omega ends the document."));
+  for (int i : {0, 1, 2}) QCOMPARE(segments.at(i).page, 0);
+  QCOMPARE(segments.last().page, 2);
+  for (int i : {0, 1, 2}) QVERIFY2(segments.at(i).box, qPrintable(Describe(segments.at(i))));
+  QVERIFY2(segments.last().box, qPrintable(Describe(segments.last())));
+
+  // Two lines: from above the first baseline to the second's.
+  const QRectF alpha = *segments.at(0).box;
+  QVERIFY2(Near(alpha.left(), 72) && alpha.top() > 100 - 14 && alpha.top() < 100 &&
+               Near(alpha.bottom(), 100 + kLineGap, 5),
+           qPrintable(Describe(segments.at(0))));
+  const QRectF beta = *segments.at(1).box;
+  QVERIFY2(Near(beta.left(), 300) && beta.top() > 400 - 14 && Near(beta.bottom(), 400, 5),
+           qPrintable(Describe(segments.at(1))));
+  // The heading's box and its paragraph's, taken together.
+  const QRectF gamma = *segments.at(2).box;
+  QVERIFY2(Near(gamma.left(), 72) && gamma.top() > 600 - 14 && gamma.top() < 600 && Near(gamma.bottom(), 640, 5),
+           qPrintable(Describe(segments.at(2))));
+  const QRectF omega = *segments.last().box;
+  QVERIFY2(Near(omega.left(), 72) && Near(omega.bottom(), 100, 5), qPrintable(Describe(segments.last())));
+}
+
+void PdfSegmentsTest::scannedPageParagraphsWithTheirBoxes() {
+  Segments scanned;
+  for (const core::Segment& segment : read_.segments)
+    if (segment.page == 1) scanned.append(segment);
+  // Two sentences, one a paragraph: each on its own paragraph's box.
+  QCOMPARE(scanned.size(), 2);
+  QVERIFY2(scanned.at(0).text.contains(QStringLiteral("committee will meet")), qPrintable(scanned.at(0).text));
+  QVERIFY2(scanned.at(1).text.contains(QStringLiteral("department should")), qPrintable(scanned.at(1).text));
+  const QRectF page(0, 0, 595.3, 841.9);
+  for (const core::Segment& segment : scanned) {
+    QVERIFY2(segment.box, qPrintable(Describe(segment)));
+    // The scan's margins are an inch; the paragraphs wrap at the margins.
+    QVERIFY2(page.contains(*segment.box) && Near(segment.box->left(), 72, 8) && segment.box->width() > 200,
+             qPrintable(Describe(segment)));
+  }
+  QVERIFY2(scanned.at(0).box->bottom() <= scanned.at(1).box->top() + 1,
+           qPrintable(Describe(scanned.at(0)) + " / " + Describe(scanned.at(1))));
+  QVERIFY2(Near(scanned.at(0).box->top(), 72, 12), qPrintable(Describe(scanned.at(0))));
+}
+
+void PdfSegmentsTest::sameFileSameSegments() {
+  const Outcome again = Read(document_);
+  QVERIFY2(again.finished, qPrintable(again.failure));
+  QCOMPARE(again.segments, read_.segments);
+}
+
+void PdfSegmentsTest::failures_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QString>("cause");
+  QTest::newRow("not a pdf") << "not.pdf" << QByteArray("just some words, not a PDF\n")
+                             << QStringLiteral(u"文件内容不是PDF格式");
+  QTest::newRow("empty") << "empty.pdf" << QByteArray("") << QStringLiteral(u"文件是空的");
+  // No one is there to give the password.
+  QTest::newRow("encrypted") << "locked.pdf" << QByteArray() << QStringLiteral(u"文件有密码保护");
+}
+
+void PdfSegmentsTest::failures() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, bytes);
+  QFETCH(QString, cause);
+  const QString path = work_.filePath(name);
+  if (bytes.isNull())
+    QVERIFY(viewer_test::WriteEncryptedPdf(path, "Locked words.", "user", "owner"));
+  else
+    QVERIFY(viewer_test::WriteBytes(path, bytes));
+  const Outcome outcome = Read(path);
+  QVERIFY(!outcome.finished);
+  QVERIFY2(outcome.failure.contains(cause) && outcome.failure.contains(QDir::toNativeSeparators(path)),
+           qPrintable(outcome.failure));
+}
+
+void PdfSegmentsTest::cancelEndsTheReader() {
+  // Cancelled while the scan is being recognised: nothing is signalled, and
+  // the destructor returns with the reader ended.
+  reading::DocumentSegmentsReading reading(document_);
+  reading.setReaderProgram(QStringLiteral(QUORVEL_PROGRAM_DIR "/quorvel-pagetext"));
+  QSignalSpy finished(&reading, &reading::DocumentSegmentsReading::finished);
+  QSignalSpy failed(&reading, &reading::DocumentSegmentsReading::failed);
+  QSignalSpy progress(&reading, &reading::DocumentSegmentsReading::progress);
+  reading.start();
+  QVERIFY(progress.wait(60000));
+  reading.cancel();
+  QThread* const thread = reading.findChild<QThread*>();
+  QVERIFY(thread);
+  QVERIFY(thread->wait(30000));
+  QCoreApplication::processEvents();
+  QCOMPARE(finished.count() + failed.count(), 0);
+}
+
+QTEST_MAIN(PdfSegmentsTest)
+#include "tst_pdf_segments.moc"
