@@ -15,6 +15,7 @@
 #include "core/translation_memory.h"
 #include "fake_services.h"
 #include "fake_translation_server.h"
+#include "pdf_maker.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ class TranslateCommandTest : public QObject {
   void defaultServiceFollowsTheDirection();
   void secondRunComesFromMemory();
   void needsNoDisplay();
+  void bilingualPdfBesideTheTranslation();
   void resumeAfterKill();
   void helpDocumentsTheCommand();
 
@@ -332,6 +334,28 @@ void TranslateCommandTest::needsNoDisplay() {
   const Run r = run({QStringLiteral("a.txt"), QStringLiteral("--service"), QStringLiteral("4")}, {}, env);
   QVERIFY2(r.exitCode == 0, qPrintable(r.err));
   QCOMPARE(Read(file(QStringLiteral("a_译文.txt"))), QStringLiteral("HELLO."));
+}
+
+void TranslateCommandTest::bilingualPdfBesideTheTranslation() {
+  useServer();
+  QVERIFY(webtest::WritePdf(file("book.pdf"), {{"hello world.", "", "good morning."}, {"thank you."}}));
+  Write(file("notes.txt"), "hello.\n");
+  const Run r = run({QStringLiteral("book.pdf"), QStringLiteral("notes.txt"), QStringLiteral("--service"),
+                     QStringLiteral("4"), QStringLiteral("--bilingual-pdf")});
+  QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+  const QString bilingual = file(QStringLiteral("book_双语.pdf"));
+  QCOMPARE(r.out, (QStringList{file(QStringLiteral("book_译文.txt")), bilingual, file(QStringLiteral("notes_译文.txt"))}));
+  QVERIFY(!QFile::exists(file(QStringLiteral("notes_双语.pdf"))));  // a PDF's only
+  // Each page of the book beside its translation.
+  for (int page : {1, 2}) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                             QString::number(page), QStringLiteral("-enc"), QStringLiteral("UTF-8"), bilingual, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString onPage = QString::fromUtf8(text.readAllStandardOutput());
+    const QStringList expected = page == 1 ? QStringList{"hello world.", "你好 WORLD.", "好 MORNING."} : QStringList{"thank you.", "谢谢 YOU."};
+    for (const QString& piece : expected) QVERIFY2(onPage.contains(piece), qPrintable(onPage));
+  }
 }
 
 void TranslateCommandTest::resumeAfterKill() {
