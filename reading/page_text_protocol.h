@@ -40,6 +40,8 @@ inline constexpr long long kMemoryBudgetBytes = 1536LL * 1024 * 1024;
 // QUORVEL_READING_CPU_SECONDS sets another.
 inline constexpr double kReadingCpuBudgetSeconds = 60;
 inline constexpr char kReadingCpuBudgetVariable[] = "QUORVEL_READING_CPU_SECONDS";
+// The same budget for a whole-document reading with paragraph boxes.
+inline constexpr double kWholeDocumentCpuBudgetSeconds = 600;
 // Wall-clock time without a page arriving: a scanned document may take
 // minutes, but each of its pages comes in seconds.
 inline constexpr int kTimeBudgetMs = 120000;

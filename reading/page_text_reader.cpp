@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <algorithm>
 #include <climits>
 
@@ -90,6 +91,11 @@ void PageTextReader::start(const QString& path, const QString& password) {
   started_ = true;
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   process_.setStandardErrorFile(QProcess::nullDevice());
+  if (cpuBudgetSeconds_ > 0) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kReadingCpuBudgetVariable), QString::number(cpuBudgetSeconds_));
+    process_.setProcessEnvironment(environment);
+  }
   process_.start(program_, paragraphsWanted_ ? QStringList{QLatin1String(kParagraphsOption), path} : QStringList{path});
   process_.write(password.toUtf8() + '\n');
   timeBudget_.start(kTimeBudgetMs);

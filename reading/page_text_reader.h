@@ -41,6 +41,8 @@ class PageTextReader : public QObject {
   // paragraphs too; off by default, as they cost the reader a second pass
   // over each page.
   void setParagraphsWanted(bool wanted) { paragraphsWanted_ = wanted; }
+  // The reader's processor budget for the next start, in place of its own.
+  void setCpuBudgetSeconds(double seconds) { cpuBudgetSeconds_ = seconds; }
   // Kills the process; what was read stays until the next start.
   void stop();
   bool isStarted() const { return started_; }
@@ -102,6 +104,7 @@ class PageTextReader : public QObject {
   QHash<int, QString> unreadable_;
   QHash<int, PageParagraphs> paragraphs_;
   bool paragraphsWanted_ = false;
+  double cpuBudgetSeconds_ = 0;  // 0: the reader's own
   int pageCount_ = -1;
   int confirmedPageCount_ = -1;  // the view's, once given
   int recognisingPage_ = -1;

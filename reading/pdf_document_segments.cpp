@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "reading/interruption.h"
+#include "reading/page_text_protocol.h"
 #include "reading/page_text_reader.h"
 #include "text/text.h"
 
@@ -44,6 +45,11 @@ SegmentsOutcome ReadPdfDocumentSegments(const QString& path, const QString& read
   report(QStringLiteral(u"正在读取 %1…").arg(name));
   PageTextReader reader(readerProgram);
   reader.setParagraphsWanted(true);
+  // A drop's budget guards the window against a file whose pages cost
+  // minutes; a whole-document reading is asked for, can be stopped, and reads
+  // every page twice (text, then paragraph boxes): a 2400-page manual takes
+  // about a minute of processor on a busy machine.
+  reader.setCpuBudgetSeconds(kWholeDocumentCpuBudgetSeconds);
   QEventLoop loop;
   QElapsedTimer sinceReport;
   int reported = 0;

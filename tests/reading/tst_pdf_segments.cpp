@@ -1,6 +1,7 @@
 // A PDF read to its paragraphs by the real reader process, with no view:
 // paragraphs set at known places come back with their pages and boxes, and a
 // scanned page's paragraphs with the boxes recognition found.
+#include "reading/page_text_protocol.h"
 #include "reading/reading.h"
 
 #include <QPainter>
@@ -97,6 +98,7 @@ class PdfSegmentsTest : public QObject {
   void failures_data();
   void failures();
   void cancelEndsTheReader();
+  void wholeDocumentReadingHasItsOwnBudget();
 
  private:
   QTemporaryDir work_;
@@ -211,6 +213,31 @@ void PdfSegmentsTest::cancelEndsTheReader() {
   QVERIFY(thread->wait(30000));
   QCoreApplication::processEvents();
   QCOMPARE(finished.count() + failed.count(), 0);
+}
+
+// A whole-document reading reads every page twice; the drop's processor
+// budget ended it two hundred pages short of a 2415-page manual. A stand-in
+// reader notes the budget it was started with.
+void PdfSegmentsTest::wholeDocumentReadingHasItsOwnBudget() {
+  const QString noted = work_.filePath(QStringLiteral("budget.txt"));
+  const QString fakeReader = work_.filePath(QStringLiteral("budget-reader.sh"));
+  QFile script(fakeReader);
+  QVERIFY(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nprintf %s \"$" + QByteArray(reading::kReadingCpuBudgetVariable) + "\" > '" +
+               noted.toUtf8() + "'\n");
+  script.close();
+  QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  qunsetenv(reading::kReadingCpuBudgetVariable);
+
+  reading::DocumentSegmentsReading reading(document_);
+  reading.setReaderProgram(fakeReader);
+  QSignalSpy failed(&reading, &reading::DocumentSegmentsReading::failed);
+  reading.start();
+  QVERIFY(failed.wait(60000));  // the stand-in writes no records
+  QFile budget(noted);
+  QVERIFY(budget.open(QIODevice::ReadOnly));
+  QCOMPARE(budget.readAll().toDouble(), reading::kWholeDocumentCpuBudgetSeconds);
+  QVERIFY(reading::kWholeDocumentCpuBudgetSeconds > reading::kReadingCpuBudgetSeconds);
 }
 
 QTEST_MAIN(PdfSegmentsTest)
