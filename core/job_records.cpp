@@ -10,11 +10,20 @@
 
 namespace core {
 
-QByteArray DocumentHash(const QString& path) {
+QByteArray DocumentHash(const QString& path) { return DocumentHash(path, [] { return false; }); }
+
+QByteArray DocumentHash(const QString& path, const std::function<bool()>& cancelled) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file)) return {};
+  QByteArray piece(1 << 20, Qt::Uninitialized);
+  for (;;) {
+    if (cancelled()) return {};
+    const qint64 read = file.read(piece.data(), piece.size());
+    if (read < 0) return {};
+    if (read == 0) break;
+    hash.addData(QByteArrayView(piece.constData(), read));
+  }
   return hash.result();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "core/direction.h"
@@ -27,6 +28,9 @@ struct JobRecord {
 
 // The hash of a file's bytes; empty when it cannot be read.
 QByteArray DocumentHash(const QString& path);
+// The same, read in pieces: empty as soon as `cancelled` says so, so that a
+// thread hashing a large file can be told to give up.
+QByteArray DocumentHash(const QString& path, const std::function<bool()>& cancelled);
 
 std::optional<JobRecord> FindJob(TranslationMemory& memory, const QByteArray& documentHash,
                                  const QString& service, Direction direction);

@@ -7,6 +7,7 @@
 #include "core/provider.h"
 #include "core/translation_memory.h"
 #include "reading/document_segments.h"
+#include "ui/document_hashing.h"
 
 namespace ui {
 
@@ -44,6 +45,8 @@ DocumentJobs::DocumentJobs(ProviderFactory makeProvider, QString memoryPath, QOb
     : QObject(parent), makeProvider_(std::move(makeProvider)), memoryPath_(std::move(memoryPath)) {}
 
 DocumentJobs::~DocumentJobs() {
+  giveUp(offerHashing_);
+  giveUp(startHashing_);
   // The job goes before its provider and the memory it writes to.
   if (current_) {
     delete current_->reading;
@@ -63,18 +66,43 @@ core::TranslationMemory& DocumentJobs::memory() {
   return *memory_;
 }
 
-QByteArray DocumentJobs::hashOf(const QString& path) {
+void DocumentJobs::hashThen(DocumentHashing*& slot, const QString& path,
+                            std::function<void(const QByteArray&)> then) {
+  giveUp(slot);
   const QFileInfo info(path);
-  if (!info.isFile()) return {};
+  if (!info.isFile()) {
+    then({});
+    return;
+  }
   const qint64 modified = info.lastModified().toMSecsSinceEpoch();
   const QString absolute = info.absoluteFilePath();
-  if (hashCache_.path != absolute || hashCache_.size != info.size() || hashCache_.modified != modified) {
-    hashCache_ = {absolute, info.size(), modified, core::DocumentHash(absolute)};
+  if (hashCache_.path == absolute && hashCache_.size == info.size() && hashCache_.modified == modified) {
+    then(hashCache_.hash);
+    return;
   }
-  return hashCache_.hash;
+  DocumentHashing* hashing = new DocumentHashing(absolute, this);
+  slot = hashing;
+  const HashCache key{absolute, info.size(), modified, {}};
+  connect(hashing, &DocumentHashing::finished, this,
+          [this, &slot, hashing, key, then = std::move(then)](const QByteArray& hash) {
+            slot = nullptr;
+            hashing->deleteLater();
+            hashCache_ = key;
+            hashCache_.hash = hash;
+            then(hash);
+          });
+  hashing->start();
 }
 
-bool DocumentJobs::isRunning() const {
+void DocumentJobs::giveUp(DocumentHashing*& slot) {
+  // Its thread is joined here; what it found is not wanted any more.
+  delete slot;
+  slot = nullptr;
+}
+
+bool DocumentJobs::isRunning() const { return startHashing_ || jobRunning(); }
+
+bool DocumentJobs::jobRunning() const {
   if (!current_) return false;
   if (current_->reading) return true;
   return current_->job && (current_->job->state() == core::DocumentJob::State::Running ||
@@ -113,14 +141,30 @@ QString DocumentJobs::shownText(bool withSource) const {
 }
 
 void DocumentJobs::start(const Request& request) {
-  if (current_ && (current_->reading ||
-                   (current_->job && current_->job->state() == core::DocumentJob::State::Running))) {
-    emit notice(QStringLiteral("全文翻译正在进行（%1），请先停止全文翻译。")
-                    .arg(QFileInfo(current_->request.path).fileName()));
+  if (startHashing_ || (current_ && (current_->reading || (current_->job && current_->job->state() ==
+                                                                                  core::DocumentJob::State::Running)))) {
+    const QString running = startHashing_ ? startingPath_ : current_->request.path;
+    emit notice(QStringLiteral("全文翻译正在进行（%1），请先停止全文翻译。").arg(QFileInfo(running).fileName()));
     return;
   }
-  const QByteArray hash = hashOf(request.path);
+  auto waited = std::make_shared<bool>(false);
+  hashThen(startHashing_, request.path,
+           [this, request, waited](const QByteArray& hash) { startHashed(request, hash, *waited); });
+  if (!startHashing_) return;
+  // The document is being read for its hash: the job is under way.
+  *waited = true;
+  startingPath_ = request.path;
+  emit statusChanged(JobReadingLine({}));
+  emit stateChanged();
+}
+
+void DocumentJobs::startHashed(const Request& request, const QByteArray& hash, bool waited) {
+  startingPath_.clear();
   if (hash.isEmpty()) {
+    if (waited) {
+      emit statusChanged(QString());
+      emit stateChanged();
+    }
     emit notice(QStringLiteral("无法读取文档“%1”，全文翻译没有开始。").arg(QDir::toNativeSeparators(request.path)));
     return;
   }
@@ -213,6 +257,13 @@ void DocumentJobs::onSettled(int first, const QStringList& translations) {
 }
 
 void DocumentJobs::stop() {
+  if (startHashing_) {
+    giveUp(startHashing_);
+    startingPath_.clear();
+    emit statusChanged(QStringLiteral("全文翻译已停止：文档没有读完"));
+    emit stateChanged();
+    return;
+  }
   if (!current_) return;
   if (current_->reading) {
     discardCurrent();
@@ -258,13 +309,21 @@ void DocumentJobs::discardCurrent() {
   current_.reset();
 }
 
-std::optional<DocumentJobs::Offer> DocumentJobs::offerFor(const QString& path, const QList<Request>& choices) {
+void DocumentJobs::offerFor(const QString& path, const QList<Request>& choices,
+                            std::function<void(const Offer&)> offered) {
+  // The window has moved on: an offer for the document before is not made.
+  giveUp(offerHashing_);
   // Without a memory file there is nothing to offer, and a drop makes none.
-  if (!memory_ && !QFileInfo::exists(memoryPath_.isEmpty() ? core::DefaultMemoryPath() : memoryPath_))
-    return std::nullopt;
-  const QByteArray hash = hashOf(path);
+  if (!memory_ && !QFileInfo::exists(memoryPath_.isEmpty() ? core::DefaultMemoryPath() : memoryPath_)) return;
+  hashThen(offerHashing_, path, [this, path, choices, offered = std::move(offered)](const QByteArray& hash) {
+    if (const std::optional<Offer> offer = offerOf(path, hash, choices)) offered(*offer);
+  });
+}
+
+std::optional<DocumentJobs::Offer> DocumentJobs::offerOf(const QString& path, const QByteArray& hash,
+                                                         const QList<Request>& choices) {
   if (hash.isEmpty()) return std::nullopt;
-  if (isRunning() && current_->hash == hash) return std::nullopt;
+  if (jobRunning() && current_->hash == hash) return std::nullopt;
   std::optional<Offer> best;
   for (const Request& choice : choices) {
     const std::optional<core::JobRecord> record =

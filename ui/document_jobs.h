@@ -31,6 +31,8 @@ class DocumentSegmentsReading;
 
 namespace ui {
 
+class DocumentHashing;
+
 // The status line while the job's document is read.
 QString JobReadingLine(const QString& progress);
 // The status line after "停止全文翻译".
@@ -62,7 +64,8 @@ class DocumentJobs : public QObject {
     bool retranslate = false;
   };
   // Reads the document and starts its job; what keeps it from starting is
-  // told with notice().
+  // told with notice(). The file's hash is worked out on another thread
+  // first: the job starts when it is known.
   void start(const Request& request);
   // Cancels what is in flight; what is done stays done (and kept).
   void stop();
@@ -89,7 +92,10 @@ class DocumentJobs : public QObject {
     Request request;
     core::JobRecord record;
   };
-  std::optional<Offer> offerFor(const QString& path, const QList<Request>& choices);
+  // `offered` is called on this object's thread, once the file's hash is
+  // known (at once when it is cached), and only when there is an offer. A
+  // newer call replaces one still waiting for its hash.
+  void offerFor(const QString& path, const QList<Request>& choices, std::function<void(const Offer&)> offered);
 
   core::TranslationMemory& memory();
 
@@ -113,7 +119,14 @@ class DocumentJobs : public QObject {
   void onReadingFailed(const QString& message);
   void onSettled(int first, const QStringList& translations);
   void discardCurrent();
-  QByteArray hashOf(const QString& path);
+  void startHashed(const Request& request, const QByteArray& hash, bool waited);
+  std::optional<Offer> offerOf(const QString& path, const QByteArray& hash, const QList<Request>& choices);
+  bool jobRunning() const;
+  // Calls `then` with the file's hash: at once when it is cached (or is no
+  // file: empty), else from `slot`'s thread when done. What `slot` hashed
+  // before is given up.
+  void hashThen(DocumentHashing*& slot, const QString& path, std::function<void(const QByteArray&)> then);
+  static void giveUp(DocumentHashing*& slot);
 
   ProviderFactory makeProvider_;
   QString memoryPath_;
@@ -126,6 +139,10 @@ class DocumentJobs : public QObject {
     qint64 modified = 0;
     QByteArray hash;
   } hashCache_;
+  // The hash being worked out for an offer, and for a job about to start.
+  DocumentHashing* offerHashing_ = nullptr;
+  DocumentHashing* startHashing_ = nullptr;
+  QString startingPath_;
 };
 
 }  // namespace ui

@@ -110,16 +110,17 @@ void Tfrmmain::offerKeptJob(const QString& path) {
   QList<DocumentJobs::Request> choices;
   for (const core::Direction direction : {core::Direction::EnglishToChinese, core::Direction::ChineseToEnglish})
     choices.append({path, direction, WholeDocumentService(direction, serverTakesDocuments_)});
-  const std::optional<DocumentJobs::Offer> offer = jobs_->offerFor(path, choices);
-  if (!offer) return;
-  if (offer_) offer_->close();
-  const bool unfinished = offer->record.state != QStringLiteral("finished") || offer->record.failedParagraphs > 0;
-  const DocumentJobs::Request request = offer->request;
-  offer_ = ShowOffer(this, OfferText(offer->record), unfinished ? QStringLiteral("继续") : QStringLiteral("显示译文"),
-                     [this, request] {
-                       jobWithSource_ = withSourceAction_->isChecked();
-                       jobs_->start(request);
-                     });
+  // The file is hashed off the window's thread: the offer comes when that is done.
+  jobs_->offerFor(path, choices, [this](const DocumentJobs::Offer& offer) {
+    if (offer_) offer_->close();
+    const bool unfinished = offer.record.state != QStringLiteral("finished") || offer.record.failedParagraphs > 0;
+    const DocumentJobs::Request request = offer.request;
+    offer_ = ShowOffer(this, OfferText(offer.record), unfinished ? QStringLiteral("继续") : QStringLiteral("显示译文"),
+                       [this, request] {
+                         jobWithSource_ = withSourceAction_->isChecked();
+                         jobs_->start(request);
+                       });
+  });
 }
 
 void Tfrmmain::exportBilingualClick() {

@@ -262,8 +262,17 @@ class DocumentJobsTest : public QObject {
     const QStringList firstRun = requests();
     server_.reset();
     server_.control(QUrlQuery(QStringLiteral("mode=slow&delay=100")));
+    {
+      // A window closed while the file is hashed for its offer: the hashing
+      // is given up with it.
+      auto closing = makeWindow();
+      closing->openFiles({path});
+    }
     auto window = makeWindow();
     window->openFiles({path});
+    // The file is hashed off the window's thread: the offer comes after the
+    // window has gone back to its events, not within the drop.
+    QVERIFY(!offer(*window));
     QTRY_VERIFY_WITH_TIMEOUT(offer(*window), 20000);
     const QRegularExpression offered(QStringLiteral("^继续上次的全文翻译（已完成 (\\d+)/10 段）$"));
     const QRegularExpressionMatch match = offered.match(offer(*window)->text());
