@@ -13,8 +13,9 @@ cmake -S "$root" -B "$build" -G Ninja -DQUORVEL_SANITIZE=ON \
 # The real-window tests (drops, a job resumed after kill -9) drive programs
 # under their own X server; the normal run has them.
 skip='^(packaging_|ui_real_drops|ui_real_resume)'
-# Tests that drive pages in the web engine inside the test process.
-browser='^(web_|ui_|hostile_|faults_json_|app_open_file|app_check_services)'
+# Tests that drive pages in the web engine, in the test process or in the
+# program they start.
+browser='^(web_|ui_|hostile_|faults_json_|app_open_file|app_check_services|batch_translate_command)'
 # Only what the tests need: the tests and the programs and modules they start.
 targets=$(ctest --test-dir "$build" -N -E "$skip" | sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build "$build" -j"${QUORVEL_JOBS:-2}" --target quorvel tamsel quorvel_viewer_module quorvel_fixtures $targets
@@ -31,7 +32,7 @@ status=0
 ASAN_OPTIONS=$asan ctest --test-dir "$build" --output-on-failure -j2 -E "$skip|$browser" "$@" || status=1
 # Chromium, built without the sanitizers, frees some of its objects with a
 # size that differs from the allocation when a page is torn down; that one
-# check is off while a page lives in the test process.
+# check is off while a page lives in the test process or the program it starts.
 ASAN_OPTIONS=$asan:new_delete_type_mismatch=0 \
   ctest --test-dir "$build" --output-on-failure -j2 -R "$browser" -E "$skip" "$@" || status=1
 exit $status

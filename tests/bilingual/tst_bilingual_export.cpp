@@ -280,7 +280,9 @@ class BilingualExportTest : public QObject {
     QCOMPARE(targets.size(), 1);
     QCOMPARE(targets[0].first, 1);
     PdfReadBack out(output_);
-    const Word* word = FindWord(out.wordsBetween(1, 0, out.pageSize(1).width() / 2), QStringLiteral("S2P1"));
+    // Kept: FindWord points into the list.
+    const QList<Word> leftWords = out.wordsBetween(1, 0, out.pageSize(1).width() / 2);
+    const Word* word = FindWord(leftWords, QStringLiteral("S2P1"));
     QVERIFY(word);
     // Where the paragraph's top-left corner went when the page was turned clockwise.
     const QRectF w = word->box;
