@@ -10,9 +10,11 @@ build=${QUORVEL_ASAN_BUILD_DIR:-$root/build-asan}
 
 cmake -S "$root" -B "$build" -G Ninja -DQUORVEL_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=${QUORVEL_BUILD_TYPE:-RelWithDebInfo}
-# The real-window tests (drops, a job resumed after kill -9) drive programs
-# under their own X server; the normal run has them.
-skip='^(packaging_|ui_real_drops|ui_real_resume)'
+# The real-window tests (drops, a job resumed after kill -9, a close during a
+# load) drive programs under their own X server, where the sanitized program
+# exits with D-Bus's one-time allocations reported as leaks on stacks too
+# broken to suppress; the normal run has them.
+skip='^(packaging_|ui_real_drops|ui_real_resume|ui_close_while_loading)'
 # Tests that drive pages in the web engine, in the test process or in the
 # program they start.
 browser='^(web_|ui_|hostile_|faults_json_|app_open_file|app_check_services|batch_translate_command)'
