@@ -101,12 +101,18 @@ void WorkStatus::refresh() {
     return;
   }
   if (!(busy_ || awaiting_) || step_.isEmpty()) {
-    label_->setText(busy_ ? QStringLiteral("正在工作…") : QString());
+    setText(busy_ ? QStringLiteral("正在工作…") : QString());
     return;
   }
   const qint64 elapsed = stepClock_.isValid() ? stepClock_.elapsed() : 0;
   if (elapsed >= kFineCountMs && ticker_.interval() != kCoarseTickMs) ticker_.setInterval(kCoarseTickMs);
-  label_->setText(QStringLiteral("%1 %2 秒").arg(step_).arg(elapsed / 1000));
+  setText(QStringLiteral("%1 %2 秒").arg(step_).arg(elapsed / 1000));
+}
+
+void WorkStatus::setText(const QString& text) {
+  if (text == label_->text()) return;
+  label_->setText(text);
+  emit textChanged(text);
 }
 
 }  // namespace ui

@@ -37,7 +37,13 @@ class WorkStatus : public QObject {
   void showFileProgress(qint64 read, qint64 total);
   void setJobStatus(const QString& line);
 
+ signals:
+  // Each new text of the line, as it is set (a step may last less than a
+  // repaint, so watching the label would miss it).
+  void textChanged(const QString& text);
+
  private:
+  void setText(const QString& text);
   void refresh();
   void showReading(const QString& what);
 

@@ -16,6 +16,7 @@
 #include "text/document_reader.h"
 #include "text/text.h"
 #include "ui/tfrmmain.h"
+#include "ui/work_status.h"
 #include "web/translation.h"
 
 namespace {
@@ -145,17 +146,13 @@ class LargeDocumentsTest : public QObject {
     const QString path = work_.filePath(QStringLiteral("big.txt"));
     QVERIFY(WriteFile(path, QByteArray("Words to read, line after line.\n").repeated(12 * 1024 * 1024 / 32)));
     auto window = makeWindow();
-    auto* status = window->findChild<QStatusBar*>()->findChild<QLabel*>(QStringLiteral("workStatus"));
+    auto* status = window->findChild<ui::WorkStatus*>();
     QVERIFY(status);
     QStringList seen;
-    QTimer look;
-    connect(&look, &QTimer::timeout, window.get(), [&] {
-      if (status->text().startsWith(QStringLiteral("正在读取文件")) && !seen.contains(status->text()))
-        seen << status->text();
+    connect(status, &ui::WorkStatus::textChanged, window.get(), [&](const QString& shown) {
+      if (shown.startsWith(QStringLiteral("正在读取文件")) && !seen.contains(shown)) seen << shown;
     });
-    look.start(1);
     window->openFiles({path});
-    look.stop();
     QVERIFY2(!seen.isEmpty(), "no reading shown");
     for (const QString& shown : seen)
       QVERIFY2(QRegularExpression(QStringLiteral("^正在读取文件… \\d+/12 MB \\d+ 秒$")).match(shown).hasMatch(),
