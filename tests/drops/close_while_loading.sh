@@ -7,31 +7,10 @@
 #   close_while_loading.sh QUORVEL CLOSE_WINDOW FAKE_SERVICES_SCRIPT
 set -uo pipefail
 quorvel=$1 close_window=$2 services=$3
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "close_while_loading: $tool is missing (scripts/install-deps.sh)"; exit 1; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "close_while_loading: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display") QT_QPA_PLATFORM=xcb QUORVEL_AUTOMATION=1
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
+xvfb_session_start close_while_loading
 export QT_LOGGING_RULES="quorvel.documents.info=true"
-
-coproc FAKE { exec python3 "$services" --exit-on-stdin-eof; }
-pids+=("$FAKE_PID")
-read -r -t 20 ports <&"${FAKE[0]}" || { echo "close_while_loading: the fake services did not start"; exit 1; }
-port() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$ports" "$1"; }
-for n in 1 2 3; do export QUORVEL_TRANSLATOR${n}_URL=http://127.0.0.1:$(port translator$n); done
+xvfb_session_fake_pages "$services"
 
 # How many texts translator 1's page was given.
 inputs() {

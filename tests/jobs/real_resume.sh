@@ -12,36 +12,15 @@
 # also takes a picture of the screen with the offer.
 set -uo pipefail
 quorvel=$1 server_script=$2 pages_script=$3
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "real_resume: $tool is missing (scripts/install-deps.sh)"; exit 1; }
-done
-
-work=${REAL_RESUME_WORK:-$(mktemp -d)}
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  [ -n "${REAL_RESUME_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb_session.sh"
+xvfb_session_start real_resume "${REAL_RESUME_WORK:-}"
 fail() { echo "FAIL: $*"; [ -f "$work/quorvel.log" ] && sed -n '1,30p' "$work/quorvel.log"; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$work/display") QT_QPA_PLATFORM=xcb QUORVEL_AUTOMATION=1
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$work/config}
-
-coproc PAGES { exec python3 "$pages_script" --exit-on-stdin-eof; }
-pids+=("$PAGES_PID")
-read -r -t 20 ports <&"${PAGES[0]}" || fail "the fake pages did not start"
-port() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"; }
-for n in 1 2 3; do export QUORVEL_TRANSLATOR${n}_URL=http://127.0.0.1:$(port "$ports" translator$n); done
+xvfb_session_fake_pages "$pages_script"
 coproc SERVER { exec python3 "$server_script" --exit-on-stdin-eof; }
 pids+=("$SERVER_PID")
 read -r -t 20 server_port <&"${SERVER[0]}" || fail "the fake server did not start"
-server=http://127.0.0.1:$(port "$server_port" port)
+server=http://127.0.0.1:$(json_field "$server_port" port)
 
 # Documents go to the server, whole-document jobs too; two paragraphs a part.
 mkdir -p "$XDG_CONFIG_HOME/Quorvel"
