@@ -9,8 +9,10 @@
 // (every page's text, joining, radical repair, re-flow); CPU time is this
 // process's and the reader process's, and is shown split: the reader, the
 // window's thread, and the other threads (the view reading its page sizes to
-// lay its pages out, which it does on opening any document, read or not). A
-// second ratio leaves those threads out: the text's own cost.
+// lay its pages out, which it does on opening any document, read or not),
+// and the view's page-drawing process, which lives as long as the document is
+// shown and is counted by what it used until the text was there. A second
+// ratio leaves the view's threads and process out: the text's own cost.
 // Our wall-clock time ends when the text is there. The others' figures cover
 // their whole process.
 // --text-out writes each document's text from us and from pdftotext, for the
@@ -26,7 +28,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
+
+#include <unistd.h>
 
 #include "viewer/module_registration.h"
 #include "bench_clock.h"
@@ -58,7 +63,7 @@ class TotalClock {
 };
 
 struct Samples {
-  QList<double> wall, cpu, reader, windowThread;
+  QList<double> wall, cpu, reader, windowThread, drawing;
   void add(const Elapsed& e) {
     wall.append(e.wallMs);
     cpu.append(e.cpuMs);
@@ -71,6 +76,7 @@ struct Samples {
   double cpuMs() const { return Median(cpu); }
   double readerMs() const { return Median(reader); }
   double windowThreadMs() const { return Median(windowThread); }
+  double drawingMs() const { return Median(drawing); }
   // The reader and the window's thread: the CPU time of the text itself.
   double textCpuMs() const {
     QList<double> text;
@@ -79,20 +85,65 @@ struct Samples {
   }
 };
 
-// Child processes count in CPU time once reaped: the reader has ended when
-// its last page came, and is reaped when the event loop sees it end.
-void WaitUntilChildrenReaped() {
-  const auto hasChildren = [] {
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      QFile children(tasks.filePath(task + QStringLiteral("/children")));
-      if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty()) return true;
+// The processor time so far of a living process (all its threads), in ms.
+double LivingProcessCpuMs(const QString& pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray line = stat.readAll();
+  // The fields after the command's name, which may hold spaces: utime and
+  // stime are the 12th and 13th of them.
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13) return 0;
+  return (fields.at(11).toDouble() + fields.at(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// This process's children still running, by process id and name.
+QList<QPair<QString, QString>> LivingChildren() {
+  QList<QPair<QString, QString>> children;
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile list(tasks.filePath(task + QStringLiteral("/children")));
+    if (!list.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& pid : list.readAll().split(' ')) {
+      if (pid.trimmed().isEmpty()) continue;
+      QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+      const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll().trimmed()) : QString();
+      children.append({QString::fromLatin1(pid.trimmed()), name});
     }
+  }
+  return children;
+}
+
+// The view's page-drawing process lives while its document is shown; the
+// kernel cuts a process name to 15 characters.
+bool IsDrawingProcess(const QString& name) { return QStringLiteral("quorvel-pagedraw").startsWith(name) && name.size() >= 15; }
+
+// Child processes count in CPU time once reaped: the reader has ended when
+// its last page came, and is reaped when the event loop sees it end. The
+// view's drawing process is not waited for: it lives until the next opening.
+void WaitUntilChildrenReaped() {
+  const auto readerRuns = [] {
+    for (const auto& child : LivingChildren())
+      if (!IsDrawingProcess(child.second)) return true;
     return false;
   };
   QElapsedTimer timer;
   timer.start();
-  while (hasChildren() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (readerRuns() && timer.elapsed() < 10000) {
+    // Sleeps until an event or 5 ms pass: the end of a child is an event.
+    QEventLoop loop;
+    QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}
+
+// The CPU time so far of the view's drawing process, which the text's clock
+// of the next run counts once that process is ended and reaped.
+double DrawingProcessCpuMs() {
+  double ms = 0;
+  for (const auto& child : LivingChildren())
+    if (IsDrawingProcess(child.second)) ms += LivingProcessCpuMs(child.first);
+  return ms;
 }
 
 // The view reads its page sizes on a thread of its own, which may still run
@@ -114,7 +165,10 @@ void WaitUntilOtherThreadsIdle() {
   }
 }
 
-QString RunOurs(viewer::TFoxitReaderSDK& sdk, const QString& path, Samples* samples, Samples* opening) {
+// The drawing process of the run before, ended and reaped by this run's
+// opening: what it used was counted in that run.
+QString RunOurs(viewer::TFoxitReaderSDK& sdk, const QString& path, Samples* samples, Samples* opening,
+                double* previousDrawingMs) {
   const TotalClock clock;
   const BenchClock openClock;
   sdk.OpenFile(path, QString());
@@ -125,9 +179,13 @@ QString RunOurs(viewer::TFoxitReaderSDK& sdk, const QString& path, Samples* samp
   const double wallMs = clock.elapsed().wallMs;
   WaitUntilChildrenReaped();
   WaitUntilOtherThreadsIdle();
-  samples->add({wallMs, clock.elapsed().cpuMs});
-  samples->reader.append(clock.readerCpuMs());
+  const double drawingMs = DrawingProcessCpuMs();
+  const double readerMs = clock.readerCpuMs() - *previousDrawingMs;
+  samples->add({wallMs, clock.elapsed().cpuMs - *previousDrawingMs + drawingMs});
+  samples->reader.append(readerMs);
   samples->windowThread.append(clock.windowThreadCpuMs());
+  samples->drawing.append(drawingMs);
+  *previousDrawingMs = drawingMs;
   return text;
 }
 
@@ -194,12 +252,13 @@ int main(int argc, char** argv) {
   const bool haveMutool = !QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty();
   QTextStream out(stdout);
   out << "median of " << runs << " interleaved runs\n";
+  double previousDrawingMs = 0;
   for (const QString& file : std::as_const(files)) {
     Samples ours, opening, pdftotext, mutool;
     QString ourText;
     const QString popplerOut = dir.filePath(QStringLiteral("pdftotext.txt"));
     for (int run = 0; run < runs; ++run) {
-      ourText = RunOurs(sdk, file, &ours, &opening);
+      ourText = RunOurs(sdk, file, &ours, &opening, &previousDrawingMs);
       if (!RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, popplerOut},
                    &pdftotext))
         return 1;
@@ -212,10 +271,12 @@ int main(int argc, char** argv) {
     const int pages = sdk.pageCount();
     out << QFileInfo(file).fileName() << ": " << pages << " pages\n";
     out << Line(QStringLiteral("ours"), ours, pages)
-        << QStringLiteral("    of which: the reader process %1 ms CPU, the window's thread %2 ms, other threads %3 ms\n")
+        << QStringLiteral("    of which: the reader process %1 ms CPU, the window's thread %2 ms, other threads %3 ms, "
+                          "the view's drawing process %4 ms\n")
                .arg(ours.readerMs(), 0, 'f', 0)
                .arg(ours.windowThreadMs(), 0, 'f', 0)
-               .arg(ours.cpuMs() - ours.readerMs() - ours.windowThreadMs(), 0, 'f', 0)
+               .arg(ours.cpuMs() - ours.readerMs() - ours.windowThreadMs() - ours.drawingMs(), 0, 'f', 0)
+               .arg(ours.drawingMs(), 0, 'f', 0)
         << QStringLiteral("    the view's opening of the file: %1 ms CPU\n").arg(opening.cpuMs(), 0, 'f', 0)
         << Line(QStringLiteral("pdftotext"), pdftotext, pages);
     if (!mutool.cpu.isEmpty()) out << Line(QStringLiteral("mutool"), mutool, pages);
