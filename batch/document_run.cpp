@@ -8,6 +8,7 @@
 #include "bilingual/bilingual.h"
 #include "core/document_job.h"
 #include "core/job_records.h"
+#include "core/kept_segments.h"
 #include "core/translation_memory.h"
 #include "reading/document_segments.h"
 #include "text/text.h"
@@ -45,6 +46,17 @@ DocumentRun::~DocumentRun() {
 }
 
 void DocumentRun::start() {
+  // A document translated before (wholly or in part) is not read again:
+  // its segments are kept in the memory under the file's hash.
+  hash_ = core::DocumentHash(task_.input);
+  if (!hash_.isEmpty()) {
+    if (std::optional<QList<core::Segment>> kept = core::KeptDocumentSegments(memory_, hash_)) {
+      // After start() returns, as a reading's result would come.
+      QMetaObject::invokeMethod(
+          this, [this, segments = std::move(*kept)] { read(segments); }, Qt::QueuedConnection);
+      return;
+    }
+  }
   reading_ = new reading::DocumentSegmentsReading(task_.input, this);
   connect(reading_, &reading::DocumentSegmentsReading::progress, this,
           [this](const QString& step) { progress_.step(step); });
@@ -78,7 +90,8 @@ void DocumentRun::read(const QList<core::Segment>& segments) {
     return;
   }
   service_ = provider->key();
-  const QByteArray hash = core::DocumentHash(task_.input);
+  // The hash of the file as it was read (it may have changed meanwhile).
+  const QByteArray hash = hash_.isEmpty() ? core::DocumentHash(task_.input) : hash_;
   if (hash.isEmpty()) {
     end(DocumentOutcome::Unreadable, QStringLiteral("无法读取文件"));
     return;

@@ -1,5 +1,6 @@
 #pragma once
-// One document of a `quorvel translate` run: its paragraphs read, the
+// One document of a `quorvel translate` run: its paragraphs read (or taken
+// from the memory, when a job of the same file kept them), the
 // direction and service chosen, a whole-document job run over the memory
 // (so that what an earlier run finished is not sent again), and the
 // translation written; for a PDF, on request, the bilingual PDF too.
@@ -75,6 +76,7 @@ class DocumentRun : public QObject {
   ProgressOutput& progress_;
   QPointer<reading::DocumentSegmentsReading> reading_;
   QPointer<core::DocumentJob> job_;
+  QByteArray hash_;  // of the file when the run started; empty when it could not be read
   QList<core::Segment> segments_;
   core::Direction direction_ = core::Direction::EnglishToChinese;
   QString service_;

@@ -8,12 +8,14 @@
 // - core/provider.h: a translation service as a job sees it, and
 //   core/server_provider.h, the translation server as one;
 // - core/document_job.h: one document's whole-document translation, and
-//   core/job_records.h, how the memory keeps it for a resume.
+//   core/job_records.h, how the memory keeps it for a resume, and
+//   core/kept_segments.h, its document's paragraphs, for the next time.
 // Builds on text/ and links no widgets.
 
 #include "core/direction.h"
 #include "core/document_job.h"
 #include "core/job_records.h"
+#include "core/kept_segments.h"
 #include "core/parts.h"
 #include "core/provider.h"
 #include "core/segments.h"

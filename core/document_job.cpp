@@ -4,6 +4,7 @@
 #include <QtMath>
 #include <algorithm>
 
+#include "core/kept_segments.h"
 #include "core/translation_memory.h"
 #include "text/text.h"
 
@@ -248,7 +249,13 @@ std::optional<QString> DocumentJob::translationOf(int paragraph) const {
 void DocumentJob::saveProgress(const QString& state) {
   record_.state = state;
   record_.partsDone = partsDone();
-  memory_.inTransaction([this] { return SaveJob(memory_, record_); });
+  // The document's segments go in with the job's first record: the same
+  // document again is taken from here instead of being read.
+  const bool saved = memory_.inTransaction([this] {
+    return SaveJob(memory_, record_) &&
+           (segmentsKept_ || KeepDocumentSegments(memory_, record_.documentHash, alignment_.segments()));
+  });
+  if (saved) segmentsKept_ = true;
 }
 
 void DocumentJob::reportStatus() {

@@ -117,6 +117,7 @@ class DocumentJob : public QObject {
   int nextToSettle_ = 0;
   int doneThisRun_ = 0;
   int retriesWaiting_ = 0;
+  bool segmentsKept_ = false;  // the document's segments are in the memory
   QElapsedTimer sinceStart_;
   State state_ = State::Ready;
 };

@@ -29,6 +29,20 @@ const QList<QStringList>& MemoryMigrations() {
                       " started_at INTEGER NOT NULL,"
                       " updated_at INTEGER NOT NULL,"
                       " UNIQUE (document_hash, service, direction))")},
+      // 3: each document's paragraphs as its job read them, so that the
+      // same document again needs no second reading. A document's row is
+      // written with all its segments, in one transaction.
+      {QStringLiteral("CREATE TABLE documents ("
+                      " document_hash BLOB PRIMARY KEY,"
+                      " segments INTEGER NOT NULL,"
+                      " saved_at INTEGER NOT NULL) WITHOUT ROWID"),
+       QStringLiteral("CREATE TABLE document_segments ("
+                      " document_hash BLOB NOT NULL,"
+                      " position INTEGER NOT NULL,"
+                      " text TEXT NOT NULL,"
+                      " page INTEGER NOT NULL,"
+                      " box_left REAL, box_top REAL, box_width REAL, box_height REAL,"
+                      " PRIMARY KEY (document_hash, position)) WITHOUT ROWID")},
   };
   return steps;
 }

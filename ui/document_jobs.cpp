@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/document_job.h"
+#include "core/kept_segments.h"
 #include "core/provider.h"
 #include "core/translation_memory.h"
 #include "reading/document_segments.h"
@@ -173,7 +174,14 @@ void DocumentJobs::startHashed(const Request& request, const QByteArray& hash, b
   current_ = std::make_unique<Current>();
   current_->request = request;
   current_->hash = hash;
+  // A document translated before (wholly or in part) is not read again:
+  // its job kept its segments in the memory.
+  if (std::optional<QList<core::Segment>> kept = core::KeptDocumentSegments(memory(), hash)) {
+    startJob(*kept);
+    return;
+  }
   current_->reading = new reading::DocumentSegmentsReading(request.path, this);
+  if (!readerProgram_.isEmpty()) current_->reading->setReaderProgram(readerProgram_);
   connect(current_->reading, &reading::DocumentSegmentsReading::progress, this,
           [this](const QString& progress) { emit statusChanged(JobReadingLine(progress)); });
   connect(current_->reading, &reading::DocumentSegmentsReading::finished, this, &DocumentJobs::onRead);
@@ -195,7 +203,10 @@ void DocumentJobs::onRead(const QList<core::Segment>& segments) {
   current_->reading->disconnect(this);
   current_->reading->deleteLater();
   current_->reading = nullptr;
+  startJob(segments);
+}
 
+void DocumentJobs::startJob(const QList<core::Segment>& segments) {
   QString error;
   current_->provider = makeProvider_(current_->request.service, this, &error);
   if (!current_->provider) {

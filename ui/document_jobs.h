@@ -1,8 +1,9 @@
 #pragma once
 // The window's whole-document translations. A job is bound to the file it
 // started on: the file is read here, not taken from the viewer, so that the
-// viewer may show another document meanwhile. One job at a time; what it
-// translated stays in the translation memory, and a document whose job was
+// viewer may show another document meanwhile (a document that had a job
+// before is not read again: its segments come from the memory). One job at
+// a time; what it translated stays in the translation memory, and a document whose job was
 // cut short (closed, killed, paused, stopped) is offered again when it is
 // dropped or opened. Everything runs on signals: nothing here waits in a
 // nested event loop, so an open message box or menu holds no job up.
@@ -98,6 +99,9 @@ class DocumentJobs : public QObject {
   void offerFor(const QString& path, const QList<Request>& choices, std::function<void(const Offer&)> offered);
 
   core::TranslationMemory& memory();
+  // The page-text reader program PDFs are read with, in place of the one
+  // beside this program (reading/page_text_reader.h).
+  void setReaderProgram(const QString& program) { readerProgram_ = program; }
 
  signals:
   // A job's output starts anew (its document was read).
@@ -116,6 +120,8 @@ class DocumentJobs : public QObject {
  private:
   struct Current;
   void onRead(const QList<core::Segment>& segments);
+  // The document's segments are known (read, or kept from an earlier job).
+  void startJob(const QList<core::Segment>& segments);
   void onReadingFailed(const QString& message);
   void onSettled(int first, const QStringList& translations);
   void discardCurrent();
@@ -130,6 +136,7 @@ class DocumentJobs : public QObject {
 
   ProviderFactory makeProvider_;
   QString memoryPath_;
+  QString readerProgram_;  // empty: the default one
   std::unique_ptr<core::TranslationMemory> memory_;
   std::unique_ptr<Current> current_;
   // The last file hashed: a drop, a menu and a start ask for the same one.

@@ -73,6 +73,7 @@ class TranslateCommandTest : public QObject {
   void defaultServiceFollowsTheDirection_data();
   void defaultServiceFollowsTheDirection();
   void secondRunComesFromMemory();
+  void secondRunOfAPdfIsNotReadAgain();
   void needsNoDisplay();
   void bilingualPdfBesideTheTranslation();
   void resumeAfterKill();
@@ -83,12 +84,15 @@ class TranslateCommandTest : public QObject {
   QProcess* startProgram(const QStringList& arguments, const QString& dataHome);
   void useServer(int partLimit = 5000);
   QString file(const QString& name) const { return work_->filePath(name); }
+  // The text of a PDF's page, as pdftotext gives it.
+  static QString PageText(const QString& pdf, int page);
 
   webtest::FakeTranslationServer server_;
   webtest::FakeServices pages_;
   QTemporaryDir config_;
   std::unique_ptr<QTemporaryDir> work_;
   std::unique_ptr<QTemporaryDir> data_;
+  QString program_;  // the program run()
 };
 
 void TranslateCommandTest::initTestCase() {
@@ -102,6 +106,7 @@ void TranslateCommandTest::init() {
   QFile::remove(config_.filePath(QStringLiteral("Quorvel/translators.json")));
   work_ = std::make_unique<QTemporaryDir>();
   data_ = std::make_unique<QTemporaryDir>();
+  program_ = QStringLiteral(QUORVEL_PROGRAM_DIR "/quorvel");
 }
 
 void TranslateCommandTest::useServer(int partLimit) {
@@ -133,7 +138,7 @@ Run TranslateCommandTest::run(const QStringList& arguments, const QString& dataH
   }
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(work_->path());
-  process.start(QStringLiteral(QUORVEL_PROGRAM_DIR "/quorvel"), QStringList{QStringLiteral("translate")} + arguments);
+  process.start(program_, QStringList{QStringLiteral("translate")} + arguments);
   Run result;
   result.finished = process.waitForFinished(180000);
   if (!result.finished) process.kill();
@@ -322,6 +327,54 @@ void TranslateCommandTest::secondRunComesFromMemory() {
   const Run other = run({QStringLiteral("a.txt"), QStringLiteral("--service"), QStringLiteral("4")}, otherData.path());
   QCOMPARE(other.exitCode, 0);
   QCOMPARE(server_.log().size(), 2 * requests);
+}
+
+QString TranslateCommandTest::PageText(const QString& pdf, int page) {
+  QProcess text;
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                           QString::number(page), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                           QStringLiteral("-")});
+  if (!text.waitForFinished(60000)) return QStringLiteral("<pdftotext did not end>");
+  return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// A PDF translated before comes from the memory without being read again:
+// the program runs from a folder of its own, and its page-text reader,
+// which reads every PDF, is taken away before the second run.
+void TranslateCommandTest::secondRunOfAPdfIsNotReadAgain() {
+  useServer();
+  QTemporaryDir programs;
+  for (const QString& name : {QStringLiteral("quorvel"), QStringLiteral("quorvel-pagetext")})
+    QVERIFY(QFile::copy(QStringLiteral(QUORVEL_PROGRAM_DIR "/") + name, programs.filePath(name)));
+  program_ = programs.filePath(QStringLiteral("quorvel"));
+  QVERIFY(webtest::WritePdf(file("book.pdf"), {{"hello world.", "", "good morning."}, {"thank you."}}));
+  const QStringList arguments{QStringLiteral("book.pdf"), QStringLiteral("--service"), QStringLiteral("4"),
+                              QStringLiteral("--bilingual-pdf")};
+  const QString translation = file(QStringLiteral("book_译文.txt"));
+  const QString bilingual = file(QStringLiteral("book_双语.pdf"));
+
+  const Run first = run(arguments);
+  QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+  const QString once = Read(translation);
+  QVERIFY2(once.contains(QStringLiteral("你好 WORLD.")), qPrintable(once));
+  const qsizetype requests = server_.log().size();
+  QVERIFY(QFile::remove(translation));
+  QVERIFY(QFile::remove(bilingual));
+  QVERIFY(QFile::remove(programs.filePath(QStringLiteral("quorvel-pagetext"))));
+
+  const Run second = run(arguments);
+  QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+  QCOMPARE(server_.log().size(), requests);
+  QCOMPARE(Read(translation), once);
+  // The paragraphs kept their boxes: each stands beside its translation.
+  QVERIFY2(PageText(bilingual, 1).contains(QStringLiteral("你好 WORLD.")), qPrintable(PageText(bilingual, 1)));
+  QVERIFY2(PageText(bilingual, 2).contains(QStringLiteral("谢谢 YOU.")), qPrintable(PageText(bilingual, 2)));
+
+  // Without a job kept for it, a PDF needs the reader: the same program
+  // cannot read a new one.
+  QVERIFY(webtest::WritePdf(file("other.pdf"), {{"another book."}}));
+  const Run other = run({QStringLiteral("other.pdf"), QStringLiteral("--service"), QStringLiteral("4")});
+  QCOMPARE(other.exitCode, 2);
 }
 
 void TranslateCommandTest::needsNoDisplay() {

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/job_records.h"
+#include "core/kept_segments.h"
 #include "core/memory_schema.h"
 #include "core/translation_memory.h"
 
@@ -32,15 +34,16 @@ QStringList BrokenFiles(const QString& folder) {
                                 QDir::Name);
 }
 
-// A file written as an older version left it: the first step's tables and
-// a row, at version 1.
-void MakeVersionOneFile(const QString& path) {
+// A file as an older version left it: the first `version` steps' tables,
+// a translation and, once there are jobs, a job.
+void MakeOldFile(const QString& path, int version) {
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
     db.setDatabaseName(path);
     QVERIFY(db.open());
     QSqlQuery query(db);
-    for (const QString& statement : core::MemoryMigrations().at(0)) QVERIFY(query.exec(statement));
+    for (int step = 0; step < version; ++step)
+      for (const QString& statement : core::MemoryMigrations().at(step)) QVERIFY(query.exec(statement));
     QVERIFY(query.prepare(QStringLiteral("INSERT INTO translations VALUES (?, ?, ?, ?, ?, 0)")));
     query.addBindValue(QStringLiteral("1"));
     query.addBindValue(QStringLiteral("en-zh"));
@@ -48,7 +51,14 @@ void MakeVersionOneFile(const QString& path) {
     query.addBindValue(QStringLiteral("old paragraph"));
     query.addBindValue(QStringLiteral("旧段落"));
     QVERIFY(query.exec());
-    QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+    if (version >= 2) {
+      QVERIFY(query.prepare(QStringLiteral("INSERT INTO jobs (document_hash, path, service, direction, parts,"
+                                           " parts_done, state, started_at, updated_at)"
+                                           " VALUES (?, '/d/old.pdf', '1', 'en-zh', 7, 3, 'paused', 0, 0)")));
+      query.addBindValue(QByteArray("old document"));
+      QVERIFY(query.exec());
+    }
+    QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
     db.close();
   }
   QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
@@ -80,7 +90,9 @@ class MemoryTest : public QObject {
   void damagedFile_data();
   void damagedFile();
   void twoWriters();
+  void olderSchemaIsMigrated_data();
   void olderSchemaIsMigrated();
+  void documentSegmentsAreKept();
   void newerSchemaIsLeftAlone();
 };
 
@@ -283,25 +295,76 @@ void MemoryTest::twoWriters() {
   QCOMPARE(count.value(0).toInt(), 2 * parts * 5 + parts);
 }
 
+void MemoryTest::olderSchemaIsMigrated_data() {
+  QTest::addColumn<int>("version");
+  for (int version = 1; version < core::CurrentMemorySchema(); ++version)
+    QTest::addRow("version %d", version) << version;
+}
+
 void MemoryTest::olderSchemaIsMigrated() {
+  QFETCH(int, version);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("memory.sqlite"));
-  MakeVersionOneFile(path);
+  MakeOldFile(path, version);
   TranslationMemory memory(path);
   QCOMPARE(memory.notice(), QString());
   QCOMPARE(memory.schemaVersion(), core::CurrentMemorySchema());
   QVERIFY(core::CurrentMemorySchema() > 1);
   QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::EnglishToChinese, QStringLiteral("old paragraph")),
            std::optional<QString>(QStringLiteral("旧段落")));
-  // The later steps' tables are there.
+  if (version >= 2) {
+    const std::optional<core::JobRecord> job =
+        core::FindJob(memory, QByteArray("old document"), QStringLiteral("1"), Direction::EnglishToChinese);
+    QVERIFY(job);
+    QCOMPARE(job->path, QStringLiteral("/d/old.pdf"));
+    QCOMPARE(job->partsDone, 3);
+    QCOMPARE(job->parts, 7);
+  }
+  // The later steps' tables are there and used: a job's segments are kept.
   QVERIFY(memory.database().tables().contains(QStringLiteral("jobs")));
+  QCOMPARE(core::KeptDocumentSegments(memory, QByteArray("old document")), std::nullopt);
+  const QList<core::Segment> segments{{QStringLiteral("old paragraph"), 0, QRectF(1, 2, 3, 4)}};
+  QVERIFY(memory.inTransaction([&] { return core::KeepDocumentSegments(memory, QByteArray("old document"), segments); }));
+  QCOMPARE(core::KeptDocumentSegments(memory, QByteArray("old document")), segments);
   QVERIFY(BrokenFiles(dir.path()).isEmpty());
+}
+
+// A document's segments as a job keeps them: text (empty, NUL, hostile),
+// page and box or none, in order; kept once, whatever a later job brings.
+void MemoryTest::documentSegmentsAreKept() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("memory.sqlite"));
+  const QByteArray book("hash of book.pdf");
+  const QList<core::Segment> segments{
+      {QStringLiteral("First paragraph."), 0, QRectF(72.5, 90.25, 451.0, 36.0)},
+      {QString(), 0, std::nullopt},
+      {QStringLiteral("x'); DROP TABLE document_segments; --"), 1, QRectF(0, 0, 0.5, 0.5)},
+      {QStringLiteral("a") + QChar(0) + QStringLiteral("b 中文"), 2, std::nullopt},
+      {QStringLiteral("A text without pages."), -1, std::nullopt},
+  };
+  {
+    TranslationMemory memory(path);
+    QCOMPARE(core::KeptDocumentSegments(memory, book), std::nullopt);
+    QVERIFY(memory.inTransaction([&] { return core::KeepDocumentSegments(memory, book, segments); }));
+    // A second job of the same document keeps nothing new.
+    QVERIFY(memory.inTransaction(
+        [&] { return core::KeepDocumentSegments(memory, book, {{QStringLiteral("other"), 0, std::nullopt}}); }));
+    // Kept all or nothing: a transaction that fails leaves no segments.
+    QVERIFY(!memory.inTransaction([&] {
+      core::KeepDocumentSegments(memory, QByteArray("rolled back"), segments);
+      return false;
+    }));
+  }
+  TranslationMemory memory(path);
+  QCOMPARE(core::KeptDocumentSegments(memory, book), std::optional<QList<core::Segment>>(segments));
+  QCOMPARE(core::KeptDocumentSegments(memory, QByteArray("rolled back")), std::nullopt);
+  QCOMPARE(core::KeptDocumentSegments(memory, QByteArray("hash of another")), std::nullopt);
 }
 
 void MemoryTest::newerSchemaIsLeftAlone() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("memory.sqlite"));
-  MakeVersionOneFile(path);
+  MakeOldFile(path, 1);
   SetVersion(path, core::CurrentMemorySchema() + 1);
   const QByteArray before = ReadAll(path);
   {

@@ -21,6 +21,8 @@
 #include "app/quorvel_application.h"
 #include "fake_services.h"
 #include "fake_translation_server.h"
+#include "pdf_maker.h"
+#include "ui/document_jobs.h"
 #include "ui/bilingual_export_run.h"
 #include "ui/tfrmmain.h"
 #include "viewer/module_registration.h"
@@ -248,6 +250,45 @@ class DocumentJobsTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")), Range(1, 20), 5000);
     QCOMPARE(NumbersIn(window->resultText(), QStringLiteral("Bravo")), QList<int>());
     QTRY_COMPARE(jobStatus(*window), QStringLiteral("全文翻译完成：10 段，0 段失败"));
+    QCOMPARE(requests().size(), sent);
+  }
+
+  // A document translated before is shown from the memory without being
+  // read again: the page-text reader that read the PDF is gone for the
+  // second window.
+  void finishedDocumentIsNotReadAgain() {
+    QTemporaryDir programs;
+    const QString reader = programs.filePath(QStringLiteral("quorvel-pagetext"));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVEL_PROGRAM_DIR "/quorvel-pagetext"), reader));
+    const QString path = documents_.filePath(QStringLiteral("book.pdf"));
+    QVERIFY(webtest::WritePdf(path, {{"hello world.", "", "good morning."}, {"thank you."}}));
+    QString once;
+    QString ended;
+    {
+      auto window = makeWindow();
+      auto* jobs = window->findChild<ui::DocumentJobs*>();
+      QVERIFY(jobs);
+      jobs->setReaderProgram(reader);
+      startJob(*window, path);
+      QTRY_VERIFY_WITH_TIMEOUT(jobStatus(*window).startsWith(QStringLiteral("全文翻译完成：")), 60000);
+      ended = jobStatus(*window);
+      QVERIFY2(ended.endsWith(QStringLiteral("，0 段失败")), qPrintable(ended));
+      once = window->resultText();
+      QVERIFY2(once.contains(QStringLiteral("谢谢 YOU.")), qPrintable(once));
+    }
+    const qsizetype sent = requests().size();
+    QVERIFY(QFile::remove(reader));
+    auto window = makeWindow();
+    auto* jobs = window->findChild<ui::DocumentJobs*>();
+    QVERIFY(jobs);
+    jobs->setReaderProgram(reader);
+    QSignalSpy endedAgain(jobs, &ui::DocumentJobs::ended);
+    QSignalSpy notices(jobs, &ui::DocumentJobs::notice);
+    startJob(*window, path);
+    QTRY_COMPARE_WITH_TIMEOUT(endedAgain.size() + notices.size(), 1, 30000);
+    QVERIFY2(notices.isEmpty(), qPrintable(notices.value(0).value(0).toString()));
+    QCOMPARE(jobStatus(*window), ended);
+    QCOMPARE(window->resultText(), once);
     QCOMPARE(requests().size(), sent);
   }
 
