@@ -101,7 +101,6 @@ void DocumentJob::start() {
   if (state_ == State::Running || state_ == State::Finished) return;
   if (state_ == State::Ready) sinceStart_.start();
   state_ = State::Running;
-  failuresInARow_ = 0;
   saveProgress(QStringLiteral("running"));
   // What the memory already had is handed on at once.
   settleInOrder();
@@ -118,6 +117,7 @@ void DocumentJob::stop() {
     back.append(it.value());
   }
   inFlight_.clear();
+  back += takeSuspects();
   std::sort(back.begin(), back.end(), [](const Pending& a, const Pending& b) { return a.top < b.top; });
   queue_ = back + queue_;
   state_ = State::Stopped;
@@ -139,7 +139,9 @@ void DocumentJob::retryFailed() {
 void DocumentJob::sendMore() {
   if (!provider_) return;
   const int most = qMax(1, provider_->inFlight());
-  while (state_ == State::Running && inFlight_.size() < most && !queue_.isEmpty()) {
+  // A part waiting for its retry keeps its place: a service that refuses
+  // every connection gets no flood of new parts meanwhile.
+  while (state_ == State::Running && inFlight_.size() + retriesWaiting_ < most && !queue_.isEmpty()) {
     const Pending pending = queue_.takeFirst();
     const quint64 id = nextId_++;
     inFlight_.insert(id, pending);
@@ -150,7 +152,8 @@ void DocumentJob::sendMore() {
 void DocumentJob::onTranslated(quint64 id, const QString& translation) {
   if (!inFlight_.contains(id)) return;
   const Pending pending = inFlight_.take(id);
-  failuresInARow_ = 0;
+  // The service works: the parts whose retries were spent failed on their own.
+  markSuspectsFailed();
   const QList<Part> halves = alignment_.accept(pending.part, translation);
   for (qsizetype i = halves.size(); i-- > 0;) queue_.prepend({halves[i], pending.top, 0});
   const QList<int> finished = alignment_.takeFinished();
@@ -176,21 +179,6 @@ void DocumentJob::onTranslated(quint64 id, const QString& translation) {
 void DocumentJob::onFailed(quint64 id, const QString& cause, int retryAfterMs) {
   if (!inFlight_.contains(id)) return;
   Pending pending = inFlight_.take(id);
-  if (++failuresInARow_ >= kFailuresBeforePause) {
-    // The service is down, not this part: everything waits for the user.
-    pending.attempts = 0;
-    queue_.prepend(pending);
-    for (auto it = inFlight_.cbegin(); it != inFlight_.cend(); ++it) {
-      if (provider_) provider_->cancel(it.key());
-      queue_.prepend(it.value());
-    }
-    inFlight_.clear();
-    std::sort(queue_.begin(), queue_.end(), [](const Pending& a, const Pending& b) { return a.top < b.top; });
-    state_ = State::Paused;
-    saveProgress(QStringLiteral("paused"));
-    emit paused(JobPausedMessage(cause));
-    return;
-  }
   const QList<int> backOff = BackOffMs();
   if (pending.attempts < backOff.size()) {
     const int wait = qMax(backOff[pending.attempts], retryAfterMs);
@@ -202,14 +190,47 @@ void DocumentJob::onFailed(quint64 id, const QString& cause, int retryAfterMs) {
       sendMore();
       finishIfDone();
     });
-  } else {
-    tops_[pending.top].failed = true;
-    failed_.append(pending);
-    record_.failedParagraphs += int(pending.part.paragraphs.size());
-    settleInOrder();
+    return;
+  }
+  // Its retries are spent, and only now does it count: parts in flight that
+  // fail at once (a service refusing every connection) are each tried again
+  // first. Whether the part or the service is at fault shows next: a success
+  // marks it failed, three such parts in a row pause the job.
+  suspects_.append(pending);
+  if (suspects_.size() >= kFailuresBeforePause) {
+    pause(cause);
+    return;
   }
   sendMore();
   finishIfDone();
+}
+
+void DocumentJob::pause(const QString& cause) {
+  // The service is down, not these parts: everything waits for the user.
+  QList<Pending> back = takeSuspects();
+  for (auto it = inFlight_.cbegin(); it != inFlight_.cend(); ++it) {
+    if (provider_) provider_->cancel(it.key());
+    back.append(it.value());
+  }
+  inFlight_.clear();
+  for (Pending& part : back) part.attempts = 0;
+  queue_ = back + queue_;
+  std::sort(queue_.begin(), queue_.end(), [](const Pending& a, const Pending& b) { return a.top < b.top; });
+  state_ = State::Paused;
+  saveProgress(QStringLiteral("paused"));
+  emit paused(JobPausedMessage(cause));
+}
+
+QList<DocumentJob::Pending> DocumentJob::takeSuspects() { return std::exchange(suspects_, {}); }
+
+void DocumentJob::markSuspectsFailed() {
+  if (suspects_.isEmpty()) return;
+  for (const Pending& pending : takeSuspects()) {
+    tops_[pending.top].failed = true;
+    failed_.append(pending);
+    record_.failedParagraphs += int(pending.part.paragraphs.size());
+  }
+  settleInOrder();
 }
 
 void DocumentJob::settleInOrder() {
@@ -271,6 +292,8 @@ void DocumentJob::reportStatus() {
 
 void DocumentJob::finishIfDone() {
   if (state_ != State::Running || !queue_.isEmpty() || !inFlight_.isEmpty() || retriesWaiting_ > 0) return;
+  // Nothing is left to tell the service's fault from theirs: they failed.
+  markSuspectsFailed();
   state_ = State::Finished;
   saveProgress(QStringLiteral("finished"));
   emit finished(JobEndMessage(partCount(), failedParts()));

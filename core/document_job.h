@@ -8,9 +8,10 @@
 // What the memory knows is never sent again; each finished part is kept in
 // one transaction together with the job's progress, so a job resumes after
 // a close or a crash. A failed part is tried again after about 1 s, then
-// 4 s (longer when the service says so with Retry-After), and then counts
-// as failed; three failures in a row pause the job instead of failing every
-// part that is left.
+// 4 s (longer when the service says so with Retry-After), and only then
+// counts as failed; three such parts in a row pause the job instead of
+// failing every part that is left. A part waiting for its retry keeps its
+// place among those in flight.
 //
 // A provider serves one job at a time: the ids of its parts are the job's own.
 
@@ -96,6 +97,9 @@ class DocumentJob : public QObject {
   void sendMore();
   void onTranslated(quint64 id, const QString& translation);
   void onFailed(quint64 id, const QString& cause, int retryAfterMs);
+  void pause(const QString& cause);
+  QList<Pending> takeSuspects();
+  void markSuspectsFailed();
   void settleInOrder();
   bool topDone(int top) const;
   void saveProgress(const QString& state);
@@ -113,7 +117,9 @@ class DocumentJob : public QObject {
   QHash<quint64, Pending> inFlight_;
   QList<Pending> failed_;
   quint64 nextId_ = 1;
-  int failuresInARow_ = 0;
+  // Parts whose retries are spent since the last success, not yet marked
+  // failed: three of them pause the job.
+  QList<Pending> suspects_;
   int nextToSettle_ = 0;
   int doneThisRun_ = 0;
   int retriesWaiting_ = 0;

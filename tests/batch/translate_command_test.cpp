@@ -155,8 +155,10 @@ void TranslateCommandTest::exitCodes_data() {
   QTest::addColumn<QString>("says");        // a piece of standard error
 
   QTest::newRow("translated") << QStringList{"a.txt", "--service", "4"} << "normal" << 0 << "全文翻译完成：1 段，0 段失败";
-  QTest::newRow("service keeps failing") << QStringList{"a.txt", "--service", "4"} << "error" << 1
+  QTest::newRow("service keeps failing") << QStringList{"three.txt", "--service", "4"} << "error" << 1
                                          << "翻译服务连续失败，已暂停";
+  QTest::newRow("the only part keeps failing") << QStringList{"a.txt", "--service", "4"} << "error" << 1
+                                               << "全文翻译完成：1 段，1 段失败";
   QTest::newRow("output cannot be written") << QStringList{"a.txt", "--service", "4", "--output", "a.txt.d/x/out.txt"}
                                             << "normal" << 1 << "无法保存译文";
   QTest::newRow("nothing named") << QStringList{} << "normal" << 2 << "没有给出要翻译的文件";
@@ -181,12 +183,16 @@ void TranslateCommandTest::exitCodes() {
   QFETCH(int, exitCode);
   QFETCH(QString, says);
   Write(file("a.txt"), "hello world.\n");
+  // Three parts of one paragraph each (the server takes 100 characters).
+  Write(file("three.txt"), "The first paragraph says hello to the whole wide world out there.\n\n"
+                           "The second paragraph says good morning to the world out there.\n\n"
+                           "The third paragraph says thank you to the whole world out there.\n");
   Write(file("blank.txt"), " \r\n\r\n\t\r\n");
   Write(file("fake.pdf"), "this is not a PDF at all\n");
   Write(file("a.txt.d"), "a file where a folder is wanted\n");
   QVERIFY(QDir().mkpath(file("empty/inner")));
   if (serverMode != u"none") {
-    useServer();
+    useServer(100);
     server_.control(QUrlQuery{{QStringLiteral("mode"), serverMode}});
   }
   const Run r = run(arguments);

@@ -3,6 +3,7 @@
 // missing, a document already translated, a pause after three failures in
 // a row, and the retry of failed parts.
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,6 +65,8 @@ class DocumentJobTest : public QObject {
   void resumesWithWhatIsMissing();
   void translatedDocumentComesFromMemory();
   void pausesAfterThreeFailuresInARow();
+  void failuresAtOncePauseAfterTheBackOff_data();
+  void failuresAtOncePauseAfterTheBackOff();
   void failedPartsAreRetriedOnRequest();
   void messages();
 
@@ -222,8 +225,10 @@ void DocumentJobTest::pausesAfterThreeFailuresInARow() {
   // Nothing was marked failed, and nothing goes on by itself.
   QCOMPARE(job.failedParts(), 0);
   QVERIFY(collected.paragraphs.isEmpty());
+  // Parts 1 and 2 had their three tries, then 3 and 4 went out; the pause
+  // came with the third part's last try (the fourth's may have gone too).
   const qsizetype requests = server_.log().size();
-  QVERIFY2(requests >= 3 && requests <= 4, qPrintable(QString::number(requests)));
+  QVERIFY2(requests >= 11 && requests <= 12, qPrintable(QString::number(requests)));
   QTest::qWait(5000);  // past every back-off
   QCOMPARE(server_.log().size(), requests);
   QCOMPARE(finished.count(), 0);
@@ -235,6 +240,44 @@ void DocumentJobTest::pausesAfterThreeFailuresInARow() {
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
   QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("全文翻译完成：4 段，0 段失败"));
   QCOMPARE(collected.paragraphs, Expected());
+}
+
+// Parts in flight that fail at once (a service that refuses every
+// connection, or answers each with an error) do not pause the job before
+// each had its retries with back-off.
+void DocumentJobTest::failuresAtOncePauseAfterTheBackOff_data() {
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("HTTP 500") << false;
+  QTest::newRow("connection refused") << true;
+}
+
+void DocumentJobTest::failuresAtOncePauseAfterTheBackOff() {
+  QFETCH(bool, refused);
+  core::ServerSettings serverSettings = settings(3);
+  if (refused) {
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    serverSettings.url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+  } else {
+    control(QStringLiteral("mode"), QStringLiteral("error"));
+  }
+  const QList<core::Segment> document = Document().mid(0, 9);
+  core::TranslationMemory memory(memoryPath_);
+  core::ServerProvider provider(serverSettings, 15000);
+  DocumentJob job(provider, memory, document, Direction::EnglishToChinese, documentPath_, documentHash_);
+  QCOMPARE(job.partCount(), 3);  // all three in flight at once
+  QSignalSpy failures(&provider, &core::Provider::failed);
+  QSignalSpy paused(&job, &DocumentJob::paused);
+  job.start();
+  QTRY_COMPARE_WITH_TIMEOUT(paused.count(), 1, 30000);
+  // Each part was tried three times: at once, after about 1 s, after 4 s more.
+  QCOMPARE(failures.count(), 3 * (1 + int(DocumentJob::BackOffMs().size())));
+  if (!refused) {
+    const QStringList sent = SentParagraphs(server_.log());
+    for (const core::Segment& segment : document) QCOMPARE(sent.count(segment.text), 3);
+  }
+  QCOMPARE(job.state(), DocumentJob::State::Paused);
+  QCOMPARE(job.failedParts(), 0);
 }
 
 void DocumentJobTest::failedPartsAreRetriedOnRequest() {
