@@ -28,7 +28,12 @@ QList<core::PageBox> BoxesOf(const PageParagraphs& paragraphs) {
 
 // Why a reading that ended short of the document's end is not used: a job
 // must not translate half a document as if it were whole.
-QString ShortReading(const QString& path, const PageTextReader& reader) {
+QString ShortReading(const QString& path, const QString& readerProgram, const PageTextReader& reader) {
+  // A reader that is missing says nothing about the file: it must not be
+  // called damaged.
+  if (reader.pageCount() < 0 && !QFileInfo(readerProgram).isExecutable())
+    return QStringLiteral(u"无法读取 %1：找不到读取PDF文字的程序 %2，请重新安装本程序")
+        .arg(Shown(path), Shown(readerProgram));
   if (reader.pageCount() < 0 || reader.pagesRead() == 0) return text::PdfOpenFailure(path);
   const QString where = QStringLiteral(u"（读到第 %1 页，共 %2 页）").arg(reader.pagesRead()).arg(reader.pageCount());
   if (reader.end() == PageTextReader::End::TimeBudget)
@@ -72,7 +77,7 @@ SegmentsOutcome ReadPdfDocumentSegments(const QString& path, const QString& read
   SegmentsOutcome outcome;
   const PageTextReader::End end = reader.end();
   if (end != PageTextReader::End::Done && end != PageTextReader::End::PageBudget) {
-    outcome.error = ShortReading(path, reader);
+    outcome.error = ShortReading(path, readerProgram, reader);
     return outcome;
   }
   QStringList pages;

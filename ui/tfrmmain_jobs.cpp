@@ -61,6 +61,8 @@ void Tfrmmain::buildDocumentJobs(const web::ServiceSettings& settings) {
   connect(bilingualExport_, &BilingualExportRun::done, this, [this](const bilingual::BilingualResult& result) {
     updateJobEntries();
     if (!result.ok) {
+      // The status line said the export was being written until now.
+      workStatus_->setJobStatus(QStringLiteral("导出双语PDF失败"));
       showNotice(QStringLiteral("导出双语PDF失败：%1").arg(result.error));
       return;
     }

@@ -99,6 +99,7 @@ class PdfSegmentsTest : public QObject {
   void failures();
   void cancelEndsTheReader();
   void wholeDocumentReadingHasItsOwnBudget();
+  void missingReaderIsNotADamagedFile();
 
  private:
   QTemporaryDir work_;
@@ -238,6 +239,21 @@ void PdfSegmentsTest::wholeDocumentReadingHasItsOwnBudget() {
   QVERIFY(budget.open(QIODevice::ReadOnly));
   QCOMPARE(budget.readAll().toDouble(), reading::kWholeDocumentCpuBudgetSeconds);
   QVERIFY(reading::kWholeDocumentCpuBudgetSeconds > reading::kReadingCpuBudgetSeconds);
+}
+
+// Without its reader program beside it, the reading told of a damaged PDF:
+// the user would look for a fault in a sound file.
+void PdfSegmentsTest::missingReaderIsNotADamagedFile() {
+  const QString missing = work_.filePath(QStringLiteral("no-such-reader"));
+  reading::DocumentSegmentsReading reading(document_);
+  reading.setReaderProgram(missing);
+  QSignalSpy failed(&reading, &reading::DocumentSegmentsReading::failed);
+  reading.start();
+  QVERIFY(failed.wait(60000));
+  const QString message = failed.first().first().toString();
+  QVERIFY2(!message.contains(QStringLiteral("损坏")), qPrintable(message));
+  QVERIFY2(message.contains(QDir::toNativeSeparators(missing)) && message.contains(QStringLiteral("找不到")),
+           qPrintable(message));
 }
 
 QTEST_MAIN(PdfSegmentsTest)
