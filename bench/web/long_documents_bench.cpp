@@ -1,14 +1,15 @@
 // Long documents dropped on the real window, on the fake services:
 //  - drop to page: from the drop to the text arriving in the translator's
-//    input element, for PDFs of 1, 300 and 2400 pages (target: the 2400-page
-//    figure within 1.5 times the 1-page one);
+//    input element, for PDFs of 1, 300 and 2400 pages and for the real PDFs
+//    named on the command line (target: the 2400-page figure and a long real
+//    manual's within 1.5 times the 1-page one);
 //  - the same for a 50 MB TXT (target: within 2 times the 1-page PDF's);
 //  - the longest gap between two repaints of the window from the drop until
 //    3 s after the drop was handed on (the window asks for a repaint every
 //    5 ms), for the 2400-page PDF, a 50 MB TXT, TXTs of 500 000 and 2 million
 //    short lines and RTFs of 20 000 font sizes, 200 000 runs of one format and
 //    50 000 colours (target: under 100 ms each).
-// Every document is made here, and each is measured in a process of its own
+// Every other document is made here, and each is measured in a process of its own
 // with a time limit, so that a document that holds the window for good is
 // reported as such and the others are still measured. Medians of --runs runs
 // (default 3).
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QLabel>
@@ -181,6 +183,7 @@ int MeasureRow(const QString& path, int runs) {
 struct Document {
   QString name;
   QString path;
+  bool real = false;  // a real manual, not one made here
 };
 
 bool MakeDocuments(const QTemporaryDir& dir, QList<Document>* documents) {
@@ -241,12 +244,20 @@ int main(int argc, char** argv) {
   QString only;      // --only PDF: the documents whose name holds this
   QString whole;     // --whole FILE: translate FILE whole instead
   QString row;       // --row FILE: measure FILE in this process (the parent's child)
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (QByteArray(argv[i]) == "--runs") runs = std::max(1, atoi(argv[i + 1]));
-    if (QByteArray(argv[i]) == "--limit") limitS = std::max(1, atoi(argv[i + 1]));
-    if (QByteArray(argv[i]) == "--only") only = QString::fromLocal8Bit(argv[i + 1]);
-    if (QByteArray(argv[i]) == "--whole") whole = QString::fromLocal8Bit(argv[i + 1]);
-    if (QByteArray(argv[i]) == "--row") row = QString::fromLocal8Bit(argv[i + 1]);
+  QStringList real;  // real PDFs, each a row after the made ones
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray option(argv[i]);
+    if (!option.startsWith("--")) {
+      real.append(QString::fromLocal8Bit(argv[i]));
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const char* value = argv[++i];
+    if (option == "--runs") runs = std::max(1, atoi(value));
+    if (option == "--limit") limitS = std::max(1, atoi(value));
+    if (option == "--only") only = QString::fromLocal8Bit(value);
+    if (option == "--whole") whole = QString::fromLocal8Bit(value);
+    if (option == "--row") row = QString::fromLocal8Bit(value);
   }
   qputenv("QUORVEL_PAGE_TIMEOUT_MS", "120000");
   qputenv("QUORVEL_AUTOMATION", "1");
@@ -261,6 +272,13 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   QList<Document> documents;
   if (!MakeDocuments(dir, &documents)) return 1;
+  for (const QString& path : std::as_const(real)) {
+    if (!QFileInfo(path).isFile()) {
+      std::fprintf(stderr, "%s: no such file\n", qPrintable(path));
+      return 1;
+    }
+    documents.append({QStringLiteral("PDF, ") + QFileInfo(path).fileName(), QFileInfo(path).absoluteFilePath(), true});
+  }
   std::printf("%-20s %18s %22s\n", "document", "drop_to_input_ms", "longest_repaint_gap_ms");
   std::fflush(stdout);
   qint64 onePage = 0;
@@ -288,6 +306,9 @@ int main(int argc, char** argv) {
     std::printf("%-20s %18lld %22lld\n", qPrintable(document.name), toInput, figures[1].toLongLong());
     if (document.name == u"PDF, 2400 pages" && onePage > 0)
       std::printf("2400 pages vs 1 page, drop to input: %.2fx (target at most 1.5x)\n", double(toInput) / onePage);
+    if (document.real && onePage > 0)
+      std::printf("%s vs 1 page, drop to input: %.2fx (target at most 1.5x)\n",
+                  qPrintable(QFileInfo(document.path).fileName()), double(toInput) / onePage);
     if (document.name == u"TXT, 50 MB" && onePage > 0)
       std::printf("50 MB TXT vs 1 page, drop to input: %.2fx (target at most 2x)\n", double(toInput) / onePage);
     std::fflush(stdout);
