@@ -86,11 +86,20 @@ class RtfWriter {
   qsizetype run_ = 0;
   qsizetype offset_ = 0;  // into the run's text
   qsizetype used_ = 0;    // of the current block
+  qsizetype changes_ = 0;  // of format, in the current block (roughly)
   bool begun_ = false;    // the current paragraph's block is there
 };
 
 // What DocumentPlainText gives for a document the content was written into,
 // made from the content alone.
 QString RtfPlainText(const RtfContent& content);
+
+// The characters of the runs, and how often the format changes from one run
+// to the next (a run in the format before it joins it in a document).
+struct RtfSize {
+  qsizetype characters = 0;
+  qsizetype formatChanges = 0;
+};
+RtfSize MeasureRtf(const RtfContent& content);
 
 }  // namespace text

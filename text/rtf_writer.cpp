@@ -21,6 +21,13 @@ namespace {
 // becomes the nearest one already in use.
 constexpr size_t kMaxFontSizes = 64;
 
+// Each change of format is a piece the text layout looks its font up for: a
+// block of 2000 pieces (a paragraph of a colour per character) held the
+// window for 50 ms each time it was laid out. Past this many changes a
+// paragraph goes on in a continuation block, as a long one does; real
+// paragraphs change format far less often.
+constexpr qsizetype kBlockFormatChanges = 256;
+
 class FontSizes {
  public:
   int take(int halfPoints) {
@@ -73,6 +80,7 @@ bool RtfWriter::writeSome(QTextCursor& cursor, qsizetype characters, qsizetype r
       if (paragraph_ > 0) InsertParagraph(cursor);
       begun_ = true;
       used_ = 0;
+      changes_ = 0;
       ++steps;
     }
     const QList<RtfRun>& paragraphRuns = content_.paragraphs[paragraph_].runs;
@@ -83,6 +91,12 @@ bool RtfWriter::writeSome(QTextCursor& cursor, qsizetype characters, qsizetype r
       continue;
     }
     const RtfRun& run = paragraphRuns[run_];
+    if (offset_ == 0 && run_ > 0 && !(run.format == paragraphRuns[run_ - 1].format) &&
+        ++changes_ >= kBlockFormatChanges) {
+      // The block is full: the run begins a continuation block.
+      used_ = kRichBlockCharacters;
+      changes_ = 0;
+    }
     // A long run goes in parts, never between the halves of a surrogate pair.
     qsizetype take = std::min(run.text.size() - offset_, std::max<qsizetype>(1, characters - written));
     if (offset_ + take < run.text.size() && run.text.at(offset_ + take - 1).isHighSurrogate()) ++take;
@@ -125,6 +139,19 @@ QString RtfPlainText(const RtfContent& content) {
   }
   paragraphs.replace(u'\r', u'\n');
   return ParagraphsPlainText(paragraphs);
+}
+
+RtfSize MeasureRtf(const RtfContent& content) {
+  RtfSize size;
+  const RtfRunFormat* previous = nullptr;
+  for (const RtfParagraph& paragraph : content.paragraphs) {
+    for (const RtfRun& run : paragraph.runs) {
+      size.characters += run.text.size();
+      if (previous && !(*previous == run.format)) ++size.formatChanges;
+      previous = &run.format;
+    }
+  }
+  return size;
 }
 
 }  // namespace text

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
 #include <QThreadPool>
@@ -30,6 +31,7 @@ struct DocumentLoading::Handover {
   QString plainText;  // the text, or its start until `wholeDone`
   QString error;
   bool plain = false;
+  bool forPlainView = false;  // an RTF file's document is for the plain-text view
   bool textDone = false;      // the text (or its start; an RTF file's runs) is there
   bool startOnly = false;     // ... and it is only the start
   bool wholeDone = false;     // the whole text is there
@@ -61,21 +63,60 @@ void Stopped(const QString& path, const char* step) {
   qCInfo(lcDocumentLoading, "reading %s stopped %s: the window is closing", qPrintable(path), step);
 }
 
+// QTextEdit lays a document it is given out in background steps that grow
+// to 200000 characters, each a pause of the window, and a change of format
+// costs it about as much as ten characters: an RTF of a million characters
+// paused the window for 0.3 s a step, one of 50000 colours for 0.7 s. A
+// larger document goes to the plain-text view, which lays out only what it
+// shows, formats and all.
+constexpr qsizetype kFormatChangeCost = 10;
+constexpr qsizetype kRichViewMostCost = 30000;
+
+bool FitsRichView(const text::RtfSize& size) {
+  return size.characters + kFormatChangeCost * size.formatChanges <= kRichViewMostCost;
+}
+
+std::unique_ptr<QTextDocument> NewDocument(const QFont& font, bool forPlainView) {
+  auto document = std::make_unique<QTextDocument>();
+  // The plain-text view lays out only the paragraphs it shows.
+  if (forPlainView) document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+  document->setDefaultFont(font);
+  return document;
+}
+
+// The plain-text view, given a document, makes each block's text layout on
+// the window's thread: 0.1 s for 2 million lines. Made here, they are only
+// cleared there.
+void MakeBlockLayouts(const QTextDocument& document) {
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) block.layout();
+}
+
 void ReadRtfInWorker(Handover& handover, const QString& path, const QFont& font, QThread* home) {
   QByteArray bytes;
   text::DocumentLoadResult result = text::ReadDocumentBytes(path, &bytes, {}, [&] { return handover.stopping(); });
   std::unique_ptr<QTextDocument> document;
   QString plainText;
+  bool forPlainView = false;
   if (result.ok) {
-    document = std::make_unique<QTextDocument>();
-    document->setDefaultFont(font);
-    result = text::LoadRtfBytes(path, bytes, *document);
-    if (result.ok) plainText = text::DocumentPlainText(*document);
-    document->moveToThread(home);
+    text::RtfContent content;
+    result = text::ReadRtfBytes(path, bytes, &content);
+    if (result.ok) {
+      forPlainView = !FitsRichView(text::MeasureRtf(content));
+      document = NewDocument(font, forPlainView);
+      text::WriteRtfContent(content, *document);
+      if (forPlainView) {
+        // Nothing to undo in a document just opened.
+        document->clearUndoRedoStacks();
+        MakeBlockLayouts(*document);
+      }
+      plainText = text::DocumentPlainText(*document);
+      document->moveToThread(home);
+    }
   }
   const std::lock_guard lock(handover.mutex);
   handover.error = result.ok || handover.stopping() ? QString() : result.error;
   handover.plainText = std::move(plainText);
+  handover.forPlainView = forPlainView;
   if (result.ok) handover.document = std::move(document);
   handover.wholeDone = true;
   handover.textDone = true;
@@ -141,14 +182,12 @@ void ReadInWorker(Handover& handover, const QString& path, const QFont& font, QT
 
 std::unique_ptr<QTextDocument> PlainViewDocument(const QString& paragraphs, const QFont& font, QThread* home,
                                                  const std::function<bool()>& stop) {
-  auto document = std::make_unique<QTextDocument>();
-  // The plain-text view lays out only the paragraphs it shows.
-  document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
-  document->setDefaultFont(font);
+  std::unique_ptr<QTextDocument> document = NewDocument(font, true);
   text::SetDocumentParagraphs(*document, paragraphs, stop);
   if (stop && stop()) return nullptr;
   // Nothing to undo in a document just opened.
   document->clearUndoRedoStacks();
+  MakeBlockLayouts(*document);
   document->moveToThread(home);
   return document;
 }
@@ -217,6 +256,7 @@ DocumentLoading::Loaded DocumentLoading::load(const QString& path, const QFont& 
     // The start stays for wholeText() too, until the whole text replaces it.
     loaded.plainText = handover->startOnly ? handover->plainText : std::move(handover->plainText);
     loaded.plain = handover->plain;
+    loaded.forPlainView = handover->forPlainView;
     if (loaded.ok && handover->startOnly) loaded.rest = handover;
     // A plain-text file's document, when the worker was quick, is there
     // already: it stays for `later`.

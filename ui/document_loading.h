@@ -39,8 +39,11 @@ class DocumentLoading : public QObject {
     Rest rest;
     // A plain-text file: no formatting to keep, and no document here.
     bool plain = false;
-    // An RTF file's document, living on this object's thread.
+    // An RTF file's document, living on this object's thread, laid out for
+    // a QPlainTextEdit when `forPlainView` (a document too large for
+    // QTextEdit to lay out without holding the window up).
     std::unique_ptr<QTextDocument> document;
+    bool forPlainView = false;
   };
   // The file at `path` read in `font`. *error is set (a Chinese message)
   // when the file cannot be read. For a plain-text file `later`, if given,

@@ -34,6 +34,11 @@ bool LoadIntoPane(PaneViews& pane, DocumentLoading& loading, const QString& path
     if (shown) shown(*placeholder);
     return true;
   }
+  if (result.forPlainView) {
+    pane.showPlain(result.document.release());
+    if (shown) shown(pane.document());
+    return true;
+  }
   // Taken over whole: copying a large formatted document into the pane's
   // own would hold the window up for seconds.
   QTextEdit& rich = *pane.rich();

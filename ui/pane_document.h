@@ -13,7 +13,8 @@ namespace ui {
 class PaneViews;
 
 // Reads a TXT or RTF file into the pane, off the window's thread: an RTF
-// file into the rich-text view, a TXT into the plain-text view. On failure
+// file into the rich-text view (a large one, formats and all, into the
+// plain-text view), a TXT into the plain-text view. On failure
 // the pane stays as it was and *error says why. *plainText gets the loaded
 // text, CR LF between lines, as soon as it is decoded (of a large TXT only
 // its start, and *rest is set: DocumentLoading::wholeText gives the rest): a

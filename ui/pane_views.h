@@ -1,7 +1,8 @@
 #pragma once
 // The pane of the "其他文档" tab, in two views: `redt1`, a rich-text editor
 // for RTF documents and whatever the user types or pastes, and a plain-text
-// editor for TXT documents. The plain-text view lays out only the paragraphs
+// editor for TXT documents and RTF documents too large for the rich-text
+// editor (shown in their formats). The plain-text view lays out only the paragraphs
 // it shows, so a document of millions of lines leaves the window live;
 // QTextEdit lays a whole document out and cannot hold one taller than about
 // 2^23 pixels. One view is shown at a time, and the pane's commands and text

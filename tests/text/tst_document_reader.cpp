@@ -45,6 +45,8 @@ class DocumentReaderTest : public QObject {
   void rtfWrittenInSlicesIsTheSame();
   void rtfDamagedInput();
   void rtfFontSizesStayFew();
+  void rtfFormatChangesPerBlockStayFew_data();
+  void rtfFormatChangesPerBlockStayFew();
   void manyLinesReadBackTheSame();
   void plainText_data();
   void plainText();
@@ -349,6 +351,41 @@ void DocumentReaderTest::rtfFontSizesStayFew() {
   const QTextCursor last = doc.find(QStringLiteral("last"));
   QVERIFY(!last.isNull());
   QCOMPARE(last.charFormat().fontPointSize(), 10.5);
+}
+
+void DocumentReaderTest::rtfFormatChangesPerBlockStayFew_data() {
+  QTest::addColumn<int>("runs");
+  QTest::addColumn<int>("blocks");
+  QTest::newRow("a paragraph of a few formats") << 200 << 1;
+  // Each block held up to 2000 changes before.
+  QTest::newRow("a colour for every character") << 3000 << 12;
+}
+
+// The text layout looks a font up for every change of format: a paragraph
+// of thousands of changes goes on in continuation blocks of at most 256, and
+// reads back the same; one of a few changes stays one block.
+void DocumentReaderTest::rtfFormatChangesPerBlockStayFew() {
+  QFETCH(int, runs);
+  QFETCH(int, blocks);
+  QByteArray rtf = "{\\rtf1\\ansi{\\colortbl;\\red200\\green0\\blue0;}";
+  QString expected;
+  for (int i = 0; i < runs; ++i) {
+    rtf += i % 2 ? "{\\cf1 r}" : "{\\b b}";
+    expected += i % 2 ? u'r' : u'b';
+  }
+  const text::RtfContent content = text::ReadRtf(rtf + "}");
+  QCOMPARE(text::MeasureRtf(content).characters, runs);
+  QCOMPARE(text::MeasureRtf(content).formatChanges, runs - 1);
+  QTextDocument doc;
+  text::WriteRtfContent(content, doc);
+  QCOMPARE(doc.blockCount(), blocks);
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    int fragments = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) ++fragments;
+    QVERIFY2(fragments <= 256, qPrintable(QString::number(fragments)));
+  }
+  QCOMPARE(text::DocumentPlainText(doc), expected);
+  QCOMPARE(text::RtfPlainText(content), expected);
 }
 
 // Cut and scrambled RTF must end in a result, with well-formed text, never in

@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -15,6 +16,7 @@
 #include "tests/support/window_test_setup.h"
 #include "text/document_reader.h"
 #include "text/text.h"
+#include "ui/pane_views.h"
 #include "ui/tfrmmain.h"
 #include "ui/work_status.h"
 #include "web/translation.h"
@@ -184,13 +186,22 @@ class LargeDocumentsTest : public QObject {
     QCOMPARE(window->paneText(), expected);
   }
 
-  // A large RTF is written into the pane a slice at a time: the pane ends
-  // with the whole text in its formats, editable, and its text is what went
-  // out.
-  void largeRtfFillsThePaneWithItsFormats() {
+  // A large RTF, which QTextEdit would lay out in steps that each hold the
+  // window up, is shown in the plain-text view, which lays out only what it
+  // shows: the whole text in its formats, editable, and its text is what
+  // went out. A small one stays in the rich-text view.
+  void rtfGoesToTheViewThatLaysItOutLive_data() {
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<bool>("plainView");
+    QTest::newRow("30000 runs") << 30000 << true;
+    QTest::newRow("200 runs") << 200 << false;
+  }
+  void rtfGoesToTheViewThatLaysItOutLive() {
+    QFETCH(int, runs);
+    QFETCH(bool, plainView);
     QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\n";
     QString expected;
-    for (int i = 0; i < 30000; ++i) {
+    for (int i = 0; i < runs; ++i) {
       rtf += i % 2 ? "{\\b bold" + QByteArray::number(i) + " }" : "{\\cf1 red" + QByteArray::number(i) + " }";
       expected += (i % 2 ? QStringLiteral("bold%1 ") : QStringLiteral("red%1 ")).arg(i);
       if (i % 1000 == 999) {
@@ -206,15 +217,18 @@ class LargeDocumentsTest : public QObject {
     window->openFiles({path});
     QTRY_VERIFY_WITH_TIMEOUT(!sentText().isEmpty(), 60000);
     QCOMPARE(sentText(), AsSent(expected));
-    auto* rich = window->findChild<QTextEdit*>(QStringLiteral("redt1"));
-    QVERIFY(rich);
-    QCOMPARE(text::DocumentPlainText(*rich->document()), expected);
+    auto* pane = window->findChild<ui::PaneViews*>();
+    QVERIFY(pane);
+    QCOMPARE(pane->showsPlain(), plainView);
+    QTextDocument* document = pane->document();
+    QCOMPARE(bool(qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout())), plainView);
+    QCOMPARE(text::DocumentPlainText(*document), expected);
     QCOMPARE(window->paneText(), expected);
-    QVERIFY(!rich->isReadOnly());
-    const QTextCursor red = rich->document()->find(QStringLiteral("red20000 "));
+    QVERIFY(!(plainView ? pane->plain()->isReadOnly() : pane->rich()->isReadOnly()));
+    const QTextCursor red = document->find(QStringLiteral("red%1 ").arg(runs - 2));
     QVERIFY(!red.isNull());
     QCOMPARE(red.charFormat().foreground().color(), QColor(200, 0, 0));
-    const QTextCursor bold = rich->document()->find(QStringLiteral("bold20001 "));
+    const QTextCursor bold = document->find(QStringLiteral("bold%1 ").arg(runs - 1));
     QVERIFY(!bold.isNull());
     QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Bold));
     QVERIFY(PaintsOverHalfASecond(window.get()) >= 3);
