@@ -41,6 +41,10 @@ ResultEditor::ResultEditor(QWidget* parent) : QsciScintilla(parent) {
   SendScintilla(SCI_SETHSCROLLBAR, 0L);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setWrapMode(WrapWord);
+  // No annotations here; shown, they make the editor wrap every line the
+  // moment it is put (0.13 s for a result of 290 lines of 60 characters)
+  // instead of the lines in view, and the others while the window is idle.
+  setAnnotationDisplay(AnnotationHidden);
   setTabIndents(false);
   setEdgeMode(EdgeNone);
   // The current line's text is navy: an indicator that colours text, moved

@@ -257,6 +257,29 @@ class MainWindowTest : public QObject {
     QCOMPARE(syndtr1->firstVisibleLine(), 150);
   }
 
+  // A long result is put without wrapping every line at once: the lines
+  // below the view are wrapped afterwards, while the window is idle, and the
+  // text is the result.
+  void longResultIsWrappedAsItIsShown() {
+    auto window = makeWindow();
+    window->resize(1061, 503);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* syndtr1 = window->findChild<ui::ResultEditor*>(QStringLiteral("syndtr1"));
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("第 %1 行 ").arg(i) + QStringLiteral("words to wrap ").repeated(25);
+    const QString result = lines.join(QStringLiteral("\r\n"));
+    window->putResult(result);
+    const auto displayLineOfLast = [syndtr1] {
+      return syndtr1->SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, 299UL);
+    };
+    // Each line takes at least two lines on screen once wrapped.
+    QVERIFY2(displayLineOfLast() < 2 * 299, qPrintable(QString::number(displayLineOfLast())));
+    QTRY_VERIFY_WITH_TIMEOUT(displayLineOfLast() >= 2 * 299, 20000);
+    QCOMPARE(window->resultText(), result);
+    QCOMPARE(syndtr1->firstVisibleLine(), 0);
+  }
+
   void nulInResultIsShown() {
     auto window = makeWindow();
     const QString result = QStringLiteral("前面") + QChar(0) + QStringLiteral("后面的文字也在");
