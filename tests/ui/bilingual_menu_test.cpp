@@ -206,7 +206,7 @@ class BilingualMenuTest : public QObject {
   void cleanupTestCase() { window_.reset(); }
 
   // Every page beside its translation, each translated paragraph on the
-  // right half of its own page at its source's height, fonts embedded.
+  // right half of its own page and never below its source, fonts embedded.
   void exportFromTheMenu() {
     const QString target = folder_.filePath(QStringLiteral("guide_双语.pdf"));
     ModalAnswerer answerer(target);
