@@ -205,7 +205,9 @@ void TestTextReading::readerYieldsOnceItsPagesAreIn() {
   const QList<int> nice = ThreadNiceValues(readers.first());
   QVERIFY(!nice.isEmpty());
   QCOMPARE(nice, QList<int>(nice.size(), 10));
-  QCOMPARE(waitForEnd(60000), QStringLiteral("done"));
+  // The slow page is read below everything else: on a busy machine, under
+  // the sanitizers, that takes minutes.
+  QCOMPARE(waitForEnd(180000), QStringLiteral("done"));
   QCOMPARE(sdk_->PageTextIfRead(3).kind, State::Read);
 #else
   QSKIP("reads thread priorities from /proc");
