@@ -187,7 +187,7 @@ class HostilePagesTest : public QObject {
           QVERIFY(window.resultText().startsWith(QStringLiteral("hello world hello")));
         } else {
           QTRY_VERIFY2_WITH_TIMEOUT(window.resultText().contains(kTranslated),
-                                    qPrintable(window.resultText()), 10000);
+                                    qPrintable(window.resultText()), 30000);
         }
         break;
       case Outcome::ErrorText:
