@@ -4,10 +4,14 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
-#include "web/document_translation.h"
 #include "web/hidden_browser.h"
 
 namespace web {
+
+qsizetype PartResultLimit(qsizetype partUnits) {
+  // A translation is a few times its source at most.
+  return 16 * partUnits + 65536;
+}
 namespace {
 
 // Looks that find nothing changed cost next to nothing on the page; the

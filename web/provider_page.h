@@ -24,6 +24,10 @@ namespace web {
 
 class HiddenBrowser;
 
+// The longest page text taken as a part's result: far above any translation
+// of a part of `partUnits` UTF-16 units.
+qsizetype PartResultLimit(qsizetype partUnits);
+
 class ProviderPage : public QObject {
   Q_OBJECT
  public:

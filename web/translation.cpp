@@ -3,7 +3,6 @@
 #include <QScopeGuard>
 #include <QWebEngineView>
 
-#include "text/document_parts.h"
 #include "text/text.h"
 #include "web/document_intake.h"
 #include "web/hidden_browser.h"
@@ -41,8 +40,7 @@ Translation::Translation(TranslationHost& host, QWebEngineView* wb1,
 }
 
 void Translation::reportStep() {
-  // A whole-document run shows its part instead of each page step.
-  if (!commandRunning_ || wholeDocumentRunning_) return;
+  if (!commandRunning_) return;
   if (!checkStep_.isEmpty()) {
     emit statusChanged(QStringLiteral("正在检查翻译服务：") + checkStep_);
     return;
@@ -181,46 +179,6 @@ void Translation::checkServices() {
     emit outcomeReported(outcome);
   });
 }
-std::unique_ptr<text::DocumentParts> Translation::currentDocumentParts() {
-  const qsizetype partLength = kTranslator1Kept;
-  if (text::HasPdfExtension(host_.currentFile()))
-    return std::make_unique<text::DocumentParts>(host_.pdfSource(), partLength);
-  return std::make_unique<text::DocumentParts>(text::ReflowText(host_.paneText()), partLength);
-}
-
-void Translation::translateWholeDocument(Direction direction) {
-  run([&] {
-    host_.setActiveTranslator(direction == Direction::EnglishToChinese ? 0 : 1);
-    // The parts are appended here; the collector would put the page's
-    // result over them.
-    collector_->stop();
-    struct Running {
-      Translation& t;
-      explicit Running(Translation& owner) : t(owner) {
-        t.wholeDocumentRunning_ = true;
-        t.wholeDocumentStop_ = false;
-      }
-      ~Running() {
-        t.wholeDocumentRunning_ = false;
-        if (!t.driver_->isShutDown()) t.collector_->start();
-        emit t.statusChanged(QString());
-      }
-    } running(*this);
-    std::unique_ptr<text::DocumentParts> parts = currentDocumentParts();
-    host_.clearResult();
-    DocumentTranslation translation(host_, *driver_, translators_->partPage(direction),
-                                    collector_->timer().interval());
-    translation.run(
-        *parts, wholeDocumentWithSource_,
-        [this](int part, int total) {
-          emit statusChanged(QStringLiteral("全文翻译 第 %1/%2 段").arg(part).arg(total));
-        },
-        [this] { return wholeDocumentStop_; });
-  });
-}
-
-void Translation::stopWholeDocument() { wholeDocumentStop_ = true; }
-
 void Translation::dropFiles(const QStringList& paths) {
   // A drop inside a waiting command would continue that command on another
   // page; it is refused instead.

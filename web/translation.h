@@ -11,10 +11,6 @@
 
 class QWebEngineView;
 
-namespace text {
-class DocumentParts;
-}
-
 namespace web {
 
 // Shown when a command is chosen while another still waits for its page: the
@@ -60,16 +56,6 @@ class Translation : public QObject {
 
   // "检查翻译服务": the report of every service goes into the result editor.
   void checkServices();
-  // The current document's whole text, part after part: English to Chinese
-  // on translator 1, Chinese to English on translator 2.
-  void translateWholeDocument(Direction direction);
-  // Ends a whole-document translation after the part being translated.
-  void stopWholeDocument();
-  bool isTranslatingWholeDocument() const { return wholeDocumentRunning_; }
-  // Puts each source part above its translation.
-  void setWholeDocumentWithSource(bool withSource) { wholeDocumentWithSource_ = withSource; }
-  bool wholeDocumentWithSource() const { return wholeDocumentWithSource_; }
-
   // A drop on the window: only the first path counts.
   void dropFiles(const QStringList& paths);
   // The viewer opened a document through its own controls.
@@ -100,8 +86,6 @@ class Translation : public QObject {
   void documentToTranslator2(Direction direction);
   void paneToTranslator1(bool withSourceText);
   void paneToTranslator2(Direction direction);
-  // The parts of the current document: the viewer's PDF, else the pane's text.
-  std::unique_ptr<text::DocumentParts> currentDocumentParts();
   // Runs a command unless the window is closing; a wait cut short by the
   // closing window ends the command quietly, every other failure goes on to
   // the window's exception report.
@@ -118,9 +102,6 @@ class Translation : public QObject {
   std::unique_ptr<DocumentIntake> intake_;
   bool commandRunning_ = false;  // commands never nest: a second one is refused
   bool lastCommandSubmitted_ = false;
-  bool wholeDocumentRunning_ = false;
-  bool wholeDocumentStop_ = false;
-  bool wholeDocumentWithSource_ = false;
   QString lastStep_;
   QString checkStep_;  // which service the running check is on
 };

@@ -23,13 +23,6 @@ QUrl Translators::translator2Address(Direction direction) const { return definit
 
 QUrl Translators::translator3Address() const { return definitions_[2].address(Direction::EnglishToChinese); }
 
-PartPage Translators::partPage(Direction direction) const {
-  // English goes to translator 1, Chinese to translator 2, as the user's
-  // definitions have them.
-  const TranslatorDefinition& d = definitions_[direction == Direction::EnglishToChinese ? 0 : 1];
-  return {d.address(direction), d.input.selectors, d.translate.selectors, d.result.selectors, d.settleMs};
-}
-
 QString Translators::PdfTextForTranslator1(text::PdfTextSource& source) const {
   const qsizetype limit = definitions_[0].limit;
   return limit > 0 ? text::ExtractPdfTextPrefix(source, limit + 1) : text::ExtractPdfText(source);

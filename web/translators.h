@@ -7,7 +7,6 @@
 #include <QString>
 #include <QUrl>
 
-#include "web/document_translation.h"
 #include "web/service_settings.h"
 #include "web/translator_definition.h"
 
@@ -38,9 +37,6 @@ class Translators {
   QUrl translator1Address() const;
   QUrl translator2Address(Direction direction) const;
   QUrl translator3Address() const;
-  // Where whole-document parts go: translator 1 for English to Chinese,
-  // translator 2 for Chinese to English.
-  PartPage partPage(Direction direction) const;
 
   // As much of a PDF's text as decides what translator 1 is sent and whether
   // the user is told it is too long: pages past that are not read.

@@ -46,7 +46,6 @@ class ChangedLayoutTest : public QObject {
   void builtInDefinitionsFailOnTheNewLayout();
   void userFileMendsTheNewLayout_data();
   void userFileMendsTheNewLayout();
-  void wholeDocumentUsesTheUserSelectors();
   void checkCommandReportsIntoTheResultEditor();
   void checkCommandNamesTheMissingElements();
 
@@ -139,16 +138,6 @@ void ChangedLayoutTest::userFileMendsTheNewLayout() {
   QCOMPARE(typed.last().value(QStringLiteral("text")).toString(), pane);
   // The collector reads the result through the user's selectors too.
   QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), result, 10000);
-}
-
-void ChangedLayoutTest::wholeDocumentUsesTheUserSelectors() {
-  f.services.control(1, QUrlQuery{{QStringLiteral("mode"), QStringLiteral("changed-layout")}});
-  rebuildFromEnvironment(kMendingFile);
-  f.host->setCurrentFile(QStringLiteral("/docs/notes.txt"));
-  f.host->setPaneText(QStringLiteral("hello world"));
-  f.translation->translateWholeDocument(web::Direction::EnglishToChinese);
-  QCOMPARE(f.services.clicks(1), QStringList{QStringLiteral("click:go-v2-1")});
-  QCOMPARE(f.host->resultText().trimmed(), QStringLiteral("你好 世界"));
 }
 
 void ChangedLayoutTest::checkCommandReportsIntoTheResultEditor() {

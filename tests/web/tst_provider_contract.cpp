@@ -1,9 +1,12 @@
 // The providers' contract, one table of cases run against every provider on
 // the fakes: the translation server and the hidden pages of translators 1, 2
 // and 3 (a real web engine). Then what only the pages have: pages of their
-// own in flight, the definition's way of putting text, and a result that
-// belongs to its part on pages that behave as real services do.
+// own in flight, the definition's way of putting text, a result that
+// belongs to its part on pages that behave as real services do, a result
+// far too long for its part, and the user's selectors on a page whose
+// layout changed.
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/document_job.h"
@@ -14,6 +17,8 @@
 #include "fake_translation_server.h"
 #include "provider_contract.h"
 #include "web/page_provider.h"
+#include "web/provider_page.h"
+#include "web/user_definitions.h"
 
 Q_DECLARE_METATYPE(contract::Case)
 
@@ -54,6 +59,9 @@ class ProviderContractTest : public QObject {
   void resultBelongsToItsPart();
   void aJobRunsOnPagesAsOnTheServer();
   void aPageStuckInAScriptIsReplaced();
+  void oversizedResultFailsThePart();
+  void userSelectorsOnAChangedLayout_data();
+  void userSelectorsOnAChangedLayout();
 
  private:
   std::unique_ptr<core::Provider> provider(int service, int inFlight = 2) const;
@@ -328,6 +336,57 @@ void ProviderContractTest::aPageStuckInAScriptIsReplaced() {
   QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 2, 15000);
   QCOMPARE(translated.count(), 1);
   QCOMPARE(translated.at(0).at(1).toString(), QStringLiteral("好 书"));
+}
+
+// A result three times the longest taken for a part of a few words: the
+// part fails, and none of it is taken as its translation.
+void ProviderContractTest::oversizedResultFailsThePart() {
+  const QString part = QStringLiteral("hello world");
+  pageControl(1, {{"mode", "huge"}, {"huge_chars", QString::number(3 * web::PartResultLimit(part.size()))}});
+  web::PageProvider p(1, definition(1), 1, 15000, {pages_.root(1)});
+  QSignalSpy translated(&p, &core::Provider::translated);
+  QSignalSpy failed(&p, &core::Provider::failed);
+  p.translate(1, part, core::Direction::EnglishToChinese);
+  QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, 60000);
+  QCOMPARE(translated.count(), 0);
+  const QString cause = failed.at(0).at(1).toString();
+  QVERIFY2(cause.contains(QStringLiteral("超过上限 %1").arg(web::PartResultLimit(part.size()))), qPrintable(cause));
+}
+
+// A page whose elements were renamed: the built-in selectors find nothing,
+// those the user's file adds do.
+void ProviderContractTest::userSelectorsOnAChangedLayout_data() {
+  QTest::addColumn<bool>("withUserFile");
+  QTest::newRow("built-in selectors") << false;
+  QTest::newRow("selectors added by the user's file") << true;
+}
+
+void ProviderContractTest::userSelectorsOnAChangedLayout() {
+  QFETCH(bool, withUserFile);
+  QList<web::TranslatorDefinition> definitions =
+      web::BuiltInDefinitions(pages_.root(1), pages_.root(2), pages_.root(3));
+  if (withUserFile) {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("translators.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"translators": {"translator1": {
+      "input": {"addSelectors": ["#src-v2-1", "textarea[data-role=source]"]},
+      "translate": {"addSelectors": ["button.go-v2"]},
+      "result": {"addSelectors": ["#out-v2-1"]}}}})");
+    file.close();
+    const web::UserFileResult applied = web::ApplyUserFile(file.fileName(), definitions);
+    QVERIFY2(applied.problem.isEmpty(), qPrintable(applied.problem));
+  }
+  web::TranslatorDefinition d = definitions[0];
+  d.settleMs = kSettleMs;
+  pageControl(1, {{"mode", "changed-layout"}});
+  web::PageProvider p(1, d, 1, kPageTimeoutMs, {pages_.root(1)});
+  QSignalSpy translated(&p, &core::Provider::translated);
+  QSignalSpy failed(&p, &core::Provider::failed);
+  p.translate(1, QStringLiteral("hello world"), core::Direction::EnglishToChinese);
+  QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, 30000);
+  QCOMPARE(translated.count(), withUserFile ? 1 : 0);
+  if (withUserFile) QCOMPARE(translated.at(0).at(1).toString(), QStringLiteral("你好 世界"));
 }
 
 QTEST_MAIN(ProviderContractTest)
