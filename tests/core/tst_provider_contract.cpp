@@ -89,21 +89,8 @@ void ProviderContractTest::contract() {
   } else {
     QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, 15000);
   }
-  switch (c.outcome) {
-    case contract::Outcome::Translated:
-      QCOMPARE(failed.count(), 0);
-      QCOMPARE(translated.at(0).at(0).toULongLong(), quint64(7));
-      QCOMPARE(translated.at(0).at(1).toString(), c.translation);
-      break;
-    case contract::Outcome::Failed:
-      QCOMPARE(translated.count(), 0);
-      QCOMPARE(failed.at(0).at(0).toULongLong(), quint64(7));
-      QVERIFY(!failed.at(0).at(1).toString().isEmpty());
-      break;
-    case contract::Outcome::Nothing:
-      QCOMPARE(translated.count() + failed.count(), 0);
-      break;
-  }
+  contract::CheckOutcome(c, translated, failed, 7, false);
+  if (QTest::currentTestFailed()) return;
   QCOMPARE(server_.log().isEmpty(), c.sendsNothing);
   if (!c.sendsNothing) QCOMPARE(server_.log().at(0).toObject().value(QStringLiteral("q")).toString(), c.text);
 

@@ -5,7 +5,10 @@
 // by code point), so one table of expectations serves them all.
 
 #include <QList>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QString>
+#include <QTest>
 
 #include "core/direction.h"
 
@@ -63,6 +66,33 @@ inline QList<Case> Cases(qsizetype limit) {
       {"a cancelled part reports nothing", QStringLiteral("hello"), Direction::EnglishToChinese, Behaviour::Slow, true,
        Outcome::Nothing, QString(), false},
   };
+}
+
+// Checks what the provider reported for `part` (its `translated` and
+// `failed` signals as recorded) against the case; a failure's message must
+// be there, and in Chinese when `chineseMessage`. The caller returns when
+// QTest::currentTestFailed().
+inline void CheckOutcome(const Case& c, const QSignalSpy& translated, const QSignalSpy& failed, quint64 part,
+                         bool chineseMessage) {
+  switch (c.outcome) {
+    case Outcome::Translated:
+      QCOMPARE(failed.count(), 0);
+      QCOMPARE(translated.at(0).at(0).toULongLong(), part);
+      QCOMPARE(translated.at(0).at(1).toString(), c.translation);
+      break;
+    case Outcome::Failed: {
+      QCOMPARE(translated.count(), 0);
+      QCOMPARE(failed.at(0).at(0).toULongLong(), part);
+      const QString message = failed.at(0).at(1).toString();
+      QVERIFY(!message.isEmpty());
+      if (chineseMessage)
+        QVERIFY2(message.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))), qPrintable(message));
+      break;
+    }
+    case Outcome::Nothing:
+      QCOMPARE(translated.count() + failed.count(), 0);
+      break;
+  }
 }
 
 }  // namespace contract

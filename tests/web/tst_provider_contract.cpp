@@ -177,23 +177,9 @@ void ProviderContractTest::contract() {
   } else {
     QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, 15000);
   }
-  switch (c.outcome) {
-    case contract::Outcome::Translated:
-      QCOMPARE(failed.count(), 0);
-      QCOMPARE(translated.at(0).at(0).toULongLong(), quint64(7));
-      QCOMPARE(translated.at(0).at(1).toString(), c.translation);
-      break;
-    case contract::Outcome::Failed:
-      QCOMPARE(translated.count(), 0);
-      QCOMPARE(failed.at(0).at(0).toULongLong(), quint64(7));
-      // Told in Chinese.
-      QVERIFY2(failed.at(0).at(1).toString().contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
-               qPrintable(failed.at(0).at(1).toString()));
-      break;
-    case contract::Outcome::Nothing:
-      QCOMPARE(translated.count() + failed.count(), 0);
-      break;
-  }
+  // Told in Chinese when it fails.
+  contract::CheckOutcome(c, translated, failed, 7, true);
+  if (QTest::currentTestFailed()) return;
   const QStringList texts = sent(service);
   if (c.sendsNothing || c.behaviour == contract::Behaviour::Failing && service != kServer) {
     QVERIFY2(texts.isEmpty(), qPrintable(texts.join(u'|')));
