@@ -113,10 +113,8 @@ int RecognisePages(const QString& path, QFile& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  reading::EndWithParent();
-  reading::LimitMemory();
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
+  const auto app = reading::StartHelper(argc, argv);
+  const QStringList args = app->arguments();
   const QString mode = args.value(1);
   if (!((mode == u"view" || mode == QLatin1String(reading::kRecogniseMode)) && args.size() == 3)) {
     std::fprintf(stderr,

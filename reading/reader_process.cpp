@@ -32,6 +32,12 @@ void EndWithParent() {
 #endif
 }
 
+std::unique_ptr<QCoreApplication> StartHelper(int& argc, char** argv) {
+  EndWithParent();
+  LimitMemory();
+  return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 QByteArray ReadPassword() {
   QFile input;
   if (!input.open(stdin, QIODevice::ReadOnly)) return {};

@@ -5,13 +5,19 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 #include "reading/page_paragraph.h"
 
+class QCoreApplication;
 class QFile;
 
 namespace reading {
 
+// How a helper's main() begins: the helper ends with the process that
+// started it and keeps within the budget below, then makes its application
+// (which keeps `argc` by reference).
+std::unique_ptr<QCoreApplication> StartHelper(int& argc, char** argv);
 // Address-space budget: a compressed page may unpack to gigabytes.
 void LimitMemory();
 // The helper ends with the reader that started it, even when killed.

@@ -52,10 +52,8 @@ void Draw(QPdfDocument& document, const Request& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  reading::EndWithParent();
-  reading::LimitMemory();
-  QCoreApplication app(argc, argv);
-  const QStringList args = app.arguments();
+  const auto app = reading::StartHelper(argc, argv);
+  const QStringList args = app->arguments();
   if (args.size() != 2) {
     std::fprintf(stderr, "usage: %s FILE.pdf  (on stdin: the password line, then DRAW requests)\n", kPageDrawName);
     return 2;
