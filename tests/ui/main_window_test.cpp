@@ -59,6 +59,14 @@ class MainWindowTest : public QObject {
   std::unique_ptr<ui::Tfrmmain> makeWindow() {
     return std::make_unique<ui::Tfrmmain>(programFolder_.path() + QLatin1Char('/'));
   }
+  // A window at its design size, on screen; none if it never showed.
+  std::unique_ptr<ui::Tfrmmain> makeExposedWindow() {
+    auto window = makeWindow();
+    window->resize(1061, 503);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
+    return window;
+  }
 
  private slots:
   // Text put into the pane a slice at a time reads back as it was given,
@@ -238,10 +246,8 @@ class MainWindowTest : public QObject {
   }
 
   void newResultShowsItsBeginning() {
-    auto window = makeWindow();
-    window->resize(1061, 503);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto window = makeExposedWindow();
+    QVERIFY(window);
     auto* syndtr1 = window->findChild<ui::ResultEditor*>(QStringLiteral("syndtr1"));
     QStringList lines;
     for (int i = 1; i <= 400; ++i) lines << QStringLiteral("第 %1 行译文").arg(i);
@@ -261,10 +267,8 @@ class MainWindowTest : public QObject {
   // below the view are wrapped afterwards, while the window is idle, and the
   // text is the result.
   void longResultIsWrappedAsItIsShown() {
-    auto window = makeWindow();
-    window->resize(1061, 503);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto window = makeExposedWindow();
+    QVERIFY(window);
     auto* syndtr1 = window->findChild<ui::ResultEditor*>(QStringLiteral("syndtr1"));
     QStringList lines;
     for (int i = 1; i <= 300; ++i) lines << QStringLiteral("第 %1 行 ").arg(i) + QStringLiteral("words to wrap ").repeated(25);
