@@ -26,6 +26,8 @@
 #include "app/quorvel_application.h"
 #include "bilingual_fixture.h"
 #include "pdf_inspection.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/window_actions.h"
 #include "tests/support/window_test_setup.h"
 #include "ui/bilingual_export_run.h"
 #include "ui/result_editor.h"
@@ -36,45 +38,9 @@ using bilingual::testing::Word;
 
 namespace {
 
-// Answers the modal boxes while it lives: the save dialog gets the path's
-// name typed into it and its Save button clicked, a message box is read and
-// closed with its button.
-class ModalAnswerer : public QObject {
- public:
-  explicit ModalAnswerer(QString path) : path_(std::move(path)) { answerSoon(); }
-  QStringList notices;
-  QString suggestedName;  // what the save dialog offered
-
- private:
-  // A new timer each turn: an answer may itself open the next modal box.
-  void answerSoon() { QTimer::singleShot(50, this, &ModalAnswerer::answer); }
-
-  void answer() {
-    answerSoon();
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-      if (!name || !buttons || !buttons->button(QDialogButtonBox::Save)) return;
-      if (suggestedName.isEmpty()) suggestedName = name->text();
-      const QFileInfo target(path_);
-      if (dialog->directory() != target.absoluteDir()) dialog->setDirectory(target.absoluteDir());
-      if (name->text() != target.fileName()) {
-        name->selectAll();
-        QTest::keyClicks(name, target.fileName());
-      }
-      // The path completer's list would take the click otherwise.
-      if (QCompleter* completer = name->completer()) completer->popup()->hide();
-      QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      notices << box->text();
-      QAbstractButton* yes = box->button(QMessageBox::Yes);
-      QTest::mouseClick(yes ? yes : box->button(QMessageBox::Ok), Qt::LeftButton);
-    }
-  }
-
-  QString path_;
-};
+using testsupport::FillDisk;
+using testsupport::ModalAnswerer;
+using testsupport::SmallDisk;
 
 const Word* FindWord(const QList<Word>& words, const QString& text) {
   for (const Word& word : words)
@@ -82,37 +48,7 @@ const Word* FindWord(const QList<Word>& words, const QString& text) {
   return nullptr;
 }
 
-// A small file system of its own that the test may fill; root only.
-class SmallDisk {
- public:
-  SmallDisk() {
-    if (geteuid() != 0) return;
-    mounted_ = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                            QStringLiteral("-o"), QStringLiteral("size=1m"),
-                                                            QStringLiteral("tmpfs"), dir_.path()}) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) QProcess::execute(QStringLiteral("umount"), {dir_.path()});
-  }
-  bool mounted() const { return mounted_; }
-  QString path() const { return dir_.path(); }
 
- private:
-  QTemporaryDir dir_;
-  bool mounted_ = false;
-};
-
-// Fills the file system holding `folder`, then gives back `room` bytes.
-bool FillDisk(const QString& folder, qint64 room) {
-  QFile file(folder + QStringLiteral("/filler"));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-  const QByteArray block(4096, 'f');
-  while (file.write(block) == block.size()) {
-  }
-  const qint64 full = file.size();
-  file.close();
-  return file.resize(qMax<qint64>(0, full - room));
-}
 
 bool HasChinese(const QString& text) {
   return text.contains(QRegularExpression(QStringLiteral("[\\x{4E00}-\\x{9FFF}]")));
@@ -136,31 +72,7 @@ class BilingualMenuTest : public QObject {
 
   // A right click in the result editor, then a left click on the entry.
   void clickEditorMenuEntry(const char* entry) {
-    auto* editor = window_->findChild<ui::ResultEditor*>();
-    QVERIFY(editor);
-    const QPoint at = editor->viewport()->mapTo(window_.get(), QPoint(40, 20));
-    QTest::mouseClick(window_->windowHandle(), Qt::RightButton, {}, at);
-    auto* menu = window_->findChild<QMenu*>(QStringLiteral("pm1"));
-    QTRY_VERIFY(menu->isVisible());
-    QAction* action = menu->findChild<QAction*>(QLatin1String(entry));
-    QVERIFY(action);
-    QVERIFY(QTest::qWaitForWindowExposed(menu->windowHandle()));
-    QVERIFY2(action->isEnabled(), entry);
-    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(action).center());
-    QTRY_VERIFY(!menu->isVisible());
-  }
-
-  void dropFile(const QString& path) {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at(window_->width() / 2, window_->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window_.get(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window_.get(), &move);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window_.get(), &drop);
-    QVERIFY(drop.isAccepted());
+    testsupport::ClickContextEntry(window_.get(), window_->findChild<ui::ResultEditor*>(), entry);
   }
 
   // The menu's export (the dialog is answered by a ModalAnswerer); the job
@@ -193,7 +105,7 @@ class BilingualMenuTest : public QObject {
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     ModalAnswerer answerer{QString()};  // a notice on the way is kept, not waited on
-    dropFile(source_);
+    testsupport::DropFile(window_.get(), source_);
     QTRY_COMPARE_WITH_TIMEOUT(window_->currentFile(), source_, 30000);
     // "全文翻译 (英-中)" in the result editor's menu, then the whole document.
     clickEditorMenuEntry("N22");

@@ -18,6 +18,7 @@
 
 #include "app/quorvel_application.h"
 #include "fake_services.h"
+#include "tests/support/window_actions.h"
 #include "tests/support/window_test_setup.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
@@ -78,29 +79,8 @@ class ResultEditingTest : public QObject {
   void typeText(const char* text) {
     for (const char* c = text; *c; ++c) QTest::keyClick(window_->windowHandle(), *c);
   }
-  void clickContextEntry(const char* entry) {
-    const QPoint at = editor()->viewport()->mapTo(window_.get(), QPoint(40, 20));
-    QTest::mouseClick(window_->windowHandle(), Qt::RightButton, {}, at);
-    auto* menu = window_->findChild<QMenu*>(QStringLiteral("pm1"));
-    QTRY_VERIFY(menu->isVisible());
-    QAction* action = menu->findChild<QAction*>(QLatin1String(entry));
-    QVERIFY(action);
-    QVERIFY(QTest::qWaitForWindowExposed(menu->windowHandle()));
-    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(action).center());
-    QTRY_VERIFY(!menu->isVisible());
-  }
-  void dropFile(const QString& path) {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at(window_->width() / 2, window_->height() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window_.get(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window_.get(), &move);
-    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window_.get(), &drop);
-    QVERIFY(drop.isAccepted());
-  }
+  void clickContextEntry(const char* entry) { testsupport::ClickContextEntry(window_.get(), editor(), entry); }
+  void dropFile(const QString& path) { testsupport::DropFile(window_.get(), path); }
   QString writeFile(const QString& name, const QByteArray& bytes) {
     QFile file(folder_.filePath(name));
     if (!file.open(QIODevice::WriteOnly)) return {};

@@ -18,50 +18,16 @@
 
 #include "viewer/module_registration.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/window_actions.h"
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
 
 namespace {
 
-// Answers the modal boxes that a save raises: the save dialog gets the path
-// typed into it, the overwrite question gets "yes", and notices are kept.
-class ModalAnswerer : public QObject {
- public:
-  explicit ModalAnswerer(QString path) : path_(std::move(path)) { answerSoon(); }
-  QStringList notices;
-
- private:
-  // A new timer each turn: an answer may itself open the next modal box, and
-  // a timer is never delivered again while its own slot still runs.
-  void answerSoon() { QTimer::singleShot(50, this, &ModalAnswerer::answer); }
-
-  void answer() {
-    answerSoon();
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      QVERIFY(name);
-      // The folder is chosen as by a click in the dialog's list; the name is typed.
-      const QFileInfo target(path_);
-      if (dialog->directory() != target.absoluteDir()) dialog->setDirectory(target.absoluteDir());
-      if (name->text() != target.fileName()) {
-        name->selectAll();
-        QTest::keyClicks(name, target.fileName());
-      }
-      // The path completer's list would take the click otherwise.
-      if (QCompleter* completer = name->completer()) completer->popup()->hide();
-      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-      QVERIFY(buttons && buttons->button(QDialogButtonBox::Save));
-      QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      notices << box->text();
-      QAbstractButton* yes = box->button(QMessageBox::Yes);
-      QTest::mouseClick(yes ? yes : box->button(QMessageBox::Ok), Qt::LeftButton);
-    }
-  }
-
-  QString path_;
-};
+using testsupport::FillDisk;
+using testsupport::ModalAnswerer;
+using testsupport::SmallDisk;
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -73,39 +39,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-// Fills the file system holding `folder` up to the last block, then gives
-// back `room` bytes.
-bool FillDisk(const QString& folder, qint64 room) {
-  const QString filler = folder + QStringLiteral("/filler");
-  QFile file(filler);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-  const QByteArray block(4096, 'f');
-  while (file.write(block) == block.size()) {
-  }
-  const qint64 full = file.size();
-  file.close();
-  return room == 0 || QFile::resize(filler, qMax<qint64>(0, full - room));
-}
 
-// A small file system of its own that the test may fill; root only.
-class SmallDisk {
- public:
-  SmallDisk() {
-    if (geteuid() != 0) return;
-    mounted_ = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                            QStringLiteral("-o"), QStringLiteral("size=1m"),
-                                                            QStringLiteral("tmpfs"), dir_.path()}) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) QProcess::execute(QStringLiteral("umount"), {dir_.path()});
-  }
-  bool mounted() const { return mounted_; }
-  QString path() const { return dir_.path(); }
-
- private:
-  QTemporaryDir dir_;
-  bool mounted_ = false;
-};
 
 // Lowers this process's file size limit for as long as it lives, so that
 // writes past it fail as on a full disk (EFBIG instead of a signal).
