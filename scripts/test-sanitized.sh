@@ -30,11 +30,31 @@ asan=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
 
+# LeakSanitizer's tracer now and then dies at a test's exit ("Tracer caught
+# signal 11") after every case has passed, in the sanitizer's runtime, not in
+# the test. A run whose only failures are such deaths runs those tests once
+# more; any other failure stands.
+run_suite() {  # ASAN_OPTIONS, then ctest's own arguments
+  local options=$1 log crashed
+  shift
+  log=$(mktemp)
+  ASAN_OPTIONS=$options ctest --test-dir "$build" --output-on-failure -j2 "$@" 2>&1 | tee "$log"
+  if [ "${PIPESTATUS[0]}" -eq 0 ]; then rm -f "$log"; return 0; fi
+  if crashed=$(python3 "$root/scripts/tracer_crashes.py" "$log"); then
+    rm -f "$log"
+    echo "LeakSanitizer's tracer died at the exit of: $(echo $crashed); running them again"
+    ASAN_OPTIONS=$options ctest --test-dir "$build" --output-on-failure -j2 "$@" \
+      -R "^($(echo $crashed | tr ' ' '|'))\$"
+    return
+  fi
+  rm -f "$log"
+  return 1
+}
+
 status=0
-ASAN_OPTIONS=$asan ctest --test-dir "$build" --output-on-failure -j2 -E "$skip|$browser" "$@" || status=1
+run_suite "$asan" -E "$skip|$browser" "$@" || status=1
 # Chromium, built without the sanitizers, frees some of its objects with a
 # size that differs from the allocation when a page is torn down; that one
 # check is off while a page lives in the test process or the program it starts.
-ASAN_OPTIONS=$asan:new_delete_type_mismatch=0 \
-  ctest --test-dir "$build" --output-on-failure -j2 -R "$browser" -E "$skip" "$@" || status=1
+run_suite "$asan:new_delete_type_mismatch=0" -R "$browser" -E "$skip" "$@" || status=1
 exit $status
