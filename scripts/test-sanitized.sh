@@ -30,10 +30,12 @@ asan=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0
 
-# LeakSanitizer's tracer now and then dies at a test's exit ("Tracer caught
-# signal 11") after every case has passed, in the sanitizer's runtime, not in
-# the test. A run whose only failures are such deaths runs those tests once
-# more; any other failure stands.
+# LeakSanitizer's tracer can die at a test's exit ("Tracer caught signal 11")
+# after every case has passed: it reads a dynamic thread-local block that a
+# library loaded at run time left with a bogus range ("DTLS ... at 0xa64-
+# 0x800001b66"). A run whose only failures are such deaths runs those tests
+# once more without thread-local storage as a root of reachability (stricter:
+# what only thread-local data holds is then reported); any other failure stands.
 run_suite() {  # ASAN_OPTIONS, then ctest's own arguments
   local options=$1 log crashed
   shift
@@ -42,8 +44,8 @@ run_suite() {  # ASAN_OPTIONS, then ctest's own arguments
   if [ "${PIPESTATUS[0]}" -eq 0 ]; then rm -f "$log"; return 0; fi
   if crashed=$(python3 "$root/scripts/tracer_crashes.py" "$log"); then
     rm -f "$log"
-    echo "LeakSanitizer's tracer died at the exit of: $(echo $crashed); running them again"
-    ASAN_OPTIONS=$options ctest --test-dir "$build" --output-on-failure -j2 "$@" \
+    echo "LeakSanitizer's tracer died at the exit of: $(echo $crashed); running them again without thread-local roots"
+    ASAN_OPTIONS=$options LSAN_OPTIONS=$LSAN_OPTIONS:use_tls=0 ctest --test-dir "$build" --output-on-failure -j2 "$@" \
       -R "^($(echo $crashed | tr ' ' '|'))\$"
     return
   fi
