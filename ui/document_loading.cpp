@@ -84,10 +84,12 @@ std::unique_ptr<QTextDocument> NewDocument(const QFont& font, bool forPlainView)
   return document;
 }
 
-// The plain-text view, given a document, makes each block's text layout on
-// the window's thread: 0.1 s for 2 million lines. Made here, they are only
-// cleared there.
-void MakeBlockLayouts(const QTextDocument& document) {
+// For the plain-text view: nothing to undo in a document just opened, and
+// the blocks' text layouts made here (given a document, that view makes them
+// on the window's thread: 0.1 s for 2 million lines; made here, they are only
+// cleared there).
+void ReadyForPlainView(QTextDocument& document) {
+  document.clearUndoRedoStacks();
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) block.layout();
 }
 
@@ -104,11 +106,7 @@ void ReadRtfInWorker(Handover& handover, const QString& path, const QFont& font,
       forPlainView = !FitsRichView(text::MeasureRtf(content));
       document = NewDocument(font, forPlainView);
       text::WriteRtfContent(content, *document);
-      if (forPlainView) {
-        // Nothing to undo in a document just opened.
-        document->clearUndoRedoStacks();
-        MakeBlockLayouts(*document);
-      }
+      if (forPlainView) ReadyForPlainView(*document);
       plainText = text::DocumentPlainText(*document);
       document->moveToThread(home);
     }
@@ -185,9 +183,7 @@ std::unique_ptr<QTextDocument> PlainViewDocument(const QString& paragraphs, cons
   std::unique_ptr<QTextDocument> document = NewDocument(font, true);
   text::SetDocumentParagraphs(*document, paragraphs, stop);
   if (stop && stop()) return nullptr;
-  // Nothing to undo in a document just opened.
-  document->clearUndoRedoStacks();
-  MakeBlockLayouts(*document);
+  ReadyForPlainView(*document);
   document->moveToThread(home);
   return document;
 }
