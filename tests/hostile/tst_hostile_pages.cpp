@@ -61,6 +61,9 @@ class Probe : public QObject {
   int failedClears = 0;
   int extraWindowsSeen = 0;
   qint64 longestGapMs = 0;
+  // The result reached the editor while the command still ran, and this
+  // probe's "清空" took it away: it is rightly not put back.
+  bool clearedTheResult = false;
 
  private:
   void tick() {
@@ -71,6 +74,7 @@ class Probe : public QObject {
     extraWindowsSeen = std::max<int>(extraWindowsSeen,
                                      QApplication::topLevelWidgets().size() - topLevelsBefore_);
     if (!running_) return;
+    if (window_.resultText().contains(kTranslated)) clearedTheResult = true;
     window_.N3Click();
     ++clearsDuringCommand;
     if (!window_.resultText().isEmpty()) ++failedClears;
@@ -186,7 +190,7 @@ class HostilePagesTest : public QObject {
                 clock.elapsed());
           QVERIFY(window.resultText().startsWith(QStringLiteral("hello world hello")));
         } else {
-          QTRY_VERIFY2_WITH_TIMEOUT(window.resultText().contains(kTranslated),
+          QTRY_VERIFY2_WITH_TIMEOUT(probe.clearedTheResult || window.resultText().contains(kTranslated),
                                     qPrintable(window.resultText()), 30000);
         }
         break;
@@ -215,6 +219,7 @@ class HostilePagesTest : public QObject {
                  qPrintable(window.resultText().left(200)));
         break;
     }
+    if (probe.clearedTheResult) qInfo("%s: the result came while the command ran and was cleared", qPrintable(mode));
     qInfo("%s: command %lld ms, %d repaints, %d clears while waiting, longest gap between probe ticks %lld ms%s%s",
           qPrintable(mode), commandMs, probe.paints, probe.clearsDuringCommand, probe.longestGapMs,
           exception.isEmpty() ? "" : ", exception: ", qPrintable(exception));
