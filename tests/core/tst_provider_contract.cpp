@@ -7,6 +7,7 @@
 #include "core/server_provider.h"
 #include "fake_translation_server.h"
 #include "provider_contract.h"
+#include "tests/support/waits.h"
 
 Q_DECLARE_METATYPE(contract::Case)
 
@@ -82,7 +83,7 @@ void ProviderContractTest::contract() {
   // Never inside translate().
   QCOMPARE(translated.count() + failed.count(), 0);
   if (c.cancel) {
-    QTRY_COMPARE(server_.log().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server_.log().size(), 1, kWaitMs);
     provider.cancel(7);
     // Well past the slow answer's time: nothing may come for it.
     QTest::qWait(kSlowMs + 1000);
@@ -117,7 +118,7 @@ void ProviderContractTest::partsInFlight() {
   provider.translate(3, QStringLiteral("book"), core::Direction::EnglishToChinese);
   // Two requests reach the server before either is answered; the third
   // waits for a free one.
-  QTRY_COMPARE(server_.log().size(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(server_.log().size(), 2, kWaitMs);
   QCOMPARE(translated.count(), 0);
   QTRY_COMPARE_WITH_TIMEOUT(translated.count(), 3, 15000);
   QCOMPARE(server_.log().size(), 3);

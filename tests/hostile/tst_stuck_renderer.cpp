@@ -7,6 +7,7 @@
 #include "fake_services.h"
 #include "web/hidden_browser.h"
 #include "web/page_driver.h"
+#include "tests/support/waits.h"
 
 class StuckRendererTest : public QObject {
   Q_OBJECT
@@ -35,7 +36,7 @@ class StuckRendererTest : public QObject {
     try {
       driver.NavigateAndWait(services_.url(1, QStringLiteral("/")));
       if (clickFirst) driver.ClickElementNow(QStringLiteral("translateBtn"));
-      QTRY_COMPARE(services_.events(1, QStringLiteral("hang")).size(), 1);
+      QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("hang")).size(), 1, kWaitMs);
       driver.ReadElementText(QStringLiteral("outputText"));
       QFAIL("a stuck page answered");
     } catch (const web::PageError&) {

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include "tests/support/waits.h"
 
 namespace testsupport {
 
@@ -43,13 +44,13 @@ inline void ClickContextEntry(QWidget* window, QAbstractScrollArea* editor, cons
   QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
   auto* menu = window->findChild<QMenu*>(QStringLiteral("pm1"));
   QVERIFY(menu);
-  QTRY_VERIFY(menu->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), kWaitMs);
   QAction* action = menu->findChild<QAction*>(QLatin1String(entry));
   QVERIFY(action);
   QVERIFY(QTest::qWaitForWindowExposed(menu->windowHandle()));
   QVERIFY2(action->isEnabled(), entry);
   QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(action).center());
-  QTRY_VERIFY(!menu->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), kWaitMs);
 }
 
 // Answers each modal box while it lives: a save dialog with `path` (the

@@ -27,6 +27,7 @@
 #include "ui/tfrmmain.h"
 #include "viewer/module_registration.h"
 #include "viewer/viewer.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ class DocumentJobsTest : public QObject {
     QTest::mouseClick(offer(*window)->findChild<QPushButton*>(QStringLiteral("jobOfferTake")), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")), Range(1, 20), 5000);
     QCOMPARE(NumbersIn(window->resultText(), QStringLiteral("Bravo")), QList<int>());
-    QTRY_COMPARE(jobStatus(*window), QStringLiteral("全文翻译完成：10 段，0 段失败"));
+    QTRY_COMPARE_WITH_TIMEOUT(jobStatus(*window), QStringLiteral("全文翻译完成：10 段，0 段失败"), kWaitMs);
     QCOMPARE(requests().size(), sent);
   }
 

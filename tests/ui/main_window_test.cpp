@@ -23,6 +23,7 @@
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
 #include "web/hidden_browser.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -231,13 +232,13 @@ class MainWindowTest : public QObject {
     window->putResult(QStringLiteral("第一行\r\n第二行\r\n第三行"));
     syndtr1->setCursorPosition(1, 1);
     // The editor tells of caret moves when it paints.
-    QTRY_VERIFY(syndtr1->isCurrentLineTextMarked(1, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(syndtr1->isCurrentLineTextMarked(1, 0), kWaitMs);
     QVERIFY(syndtr1->isCurrentLineTextMarked(1, 2));
     QVERIFY(!syndtr1->isCurrentLineTextMarked(0, 1));
     QVERIFY(!syndtr1->isCurrentLineTextMarked(2, 1));
     // The colour follows the caret.
     syndtr1->setCursorPosition(2, 0);
-    QTRY_VERIFY(syndtr1->isCurrentLineTextMarked(2, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(syndtr1->isCurrentLineTextMarked(2, 1), kWaitMs);
     QVERIFY(!syndtr1->isCurrentLineTextMarked(1, 1));
     // Navy (Scintilla's colours are 0xBBGGRR), as a text colour.
     QCOMPARE(syndtr1->SendScintilla(QsciScintilla::SCI_INDICGETFORE, 8UL), 0x800000L);

@@ -18,6 +18,7 @@
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
 #include "web/result_collector.h"
+#include "tests/support/waits.h"
 
 using State = viewer::TFoxitReaderSDK::PageTextState;
 
@@ -166,7 +167,7 @@ void ReadingInFrontTest::ticksDuringTheReadingLookAtTheNewTranslator() {
   window->findChild<QTextEdit*>(QStringLiteral("redt1"))->setPlainText(QStringLiteral("good morning"));
   window->N10Click();
   QCOMPARE(window->activeTranslator(), 1);
-  QTRY_VERIFY(window->resultText().contains(QStringLiteral("早上")));
+  QTRY_VERIFY_WITH_TIMEOUT(window->resultText().contains(QStringLiteral("早上")), kWaitMs);
 
   auto* collector = window->findChild<web::ResultCollector*>();
   auto* browser = window->findChild<QWebEngineView*>(QStringLiteral("wb1"));

@@ -21,6 +21,7 @@
 #include "module_test_support.h"
 #include "test_pdf.h"
 #include "viewer/viewer.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -190,8 +191,8 @@ void TestViewerControl::longDocumentShownOnceLaidOut() {
   // A page chosen at once is where the view opens.
   button("nextPageButton")->click();
   QCOMPARE(pageLabel(), QStringLiteral("2 / 400"));
-  QTRY_VERIFY(view->document() && view->document()->pageCount() == 400);
-  QTRY_VERIFY(view->verticalScrollBar()->value() > 0);
+  QTRY_VERIFY_WITH_TIMEOUT(view->document() && view->document()->pageCount() == 400, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(view->verticalScrollBar()->value() > 0, kWaitMs);
   QCOMPARE(pageLabel(), QStringLiteral("2 / 400"));
   const int secondPageAt = view->verticalScrollBar()->value();
   button("nextPageButton")->click();

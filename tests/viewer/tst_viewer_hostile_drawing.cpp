@@ -24,6 +24,7 @@
 
 #if defined(Q_OS_UNIX)
 #include <sys/resource.h>
+#include "tests/support/waits.h"
 #endif
 
 namespace {
@@ -151,10 +152,10 @@ void TestHostileDrawing::ordinaryPageIsDrawnApart() {
   QTRY_VERIFY_WITH_TIMEOUT(isPageDrawn(0), 30000);
   QCOMPARE(pageNotice(0), QString());
   QVERIFY(pageRect(0).isValid());
-  QTRY_VERIFY(pixelOfPage(0, {0.5, 0.5}).lightness() < 40);
+  QTRY_VERIFY_WITH_TIMEOUT(pixelOfPage(0, {0.5, 0.5}).lightness() < 40, kWaitMs);
   // Zoomed in, the page is drawn again at its new size.
   control_->widget()->findChild<QToolButton*>(QStringLiteral("zoomInButton"))->click();
-  QTRY_VERIFY(pixelOfPage(0, {0.5, 0.1}).lightness() < 40);
+  QTRY_VERIFY_WITH_TIMEOUT(pixelOfPage(0, {0.5, 0.1}).lightness() < 40, kWaitMs);
 }
 
 // A page tree that claims a million pages from a file of a kilobyte: the
@@ -169,7 +170,7 @@ void TestHostileDrawing::pageTreeOverTheLayoutBudget() {
   QTRY_VERIFY_WITH_TIMEOUT(!pageNotice(0).isEmpty(), 10000);
   QCOMPARE(pageNotice(0), QStringLiteral("这个PDF有 1000000 页，超过可以显示的 20000 页，页面不显示。"));
   QCOMPARE(view()->document(), nullptr);
-  QTRY_COMPARE(view()->viewport()->grab().toImage().pixelColor(2, 2), QColor(0xf2, 0xf2, 0xf2));
+  QTRY_COMPARE_WITH_TIMEOUT(view()->viewport()->grab().toImage().pixelColor(2, 2), QColor(0xf2, 0xf2, 0xf2), kWaitMs);
   QVERIFY(sdk_->StartTextReading());
   QTRY_COMPARE_WITH_TIMEOUT(sdk_->PageTextIfRead(0).kind, viewer::TFoxitReaderSDK::PageTextState::Read, 30000);
 
@@ -197,7 +198,7 @@ void TestHostileDrawing::pageOverTheReadersBudgetIsNotDrawn() {
   qInfo("%s", qPrintable(pageNotice(1)));
   QVERIFY2(pageNotice(1).contains(QStringLiteral("读取它的文字超过了时间限制")), qPrintable(pageNotice(1)));
   control_->widget()->findChild<QToolButton*>(QStringLiteral("nextPageButton"))->click();
-  QTRY_COMPARE(pixelOfPage(1, {0.05, 0.05}), QColor(0xf2, 0xf2, 0xf2));
+  QTRY_COMPARE_WITH_TIMEOUT(pixelOfPage(1, {0.05, 0.05}), QColor(0xf2, 0xf2, 0xf2), kWaitMs);
   QVERIFY(!isPageDrawn(1));
   // Nor is its text read with the view's engine in the window.
   QCOMPARE(sdk_->pageText(1), QString());
@@ -259,7 +260,7 @@ void TestHostileDrawing::hostileFileLeavesTheWindowDrawing() {
     });
     answer.start(20);
     QVERIFY(QMetaObject::invokeMethod(control_->widget(), "openChosenFile", Q_ARG(QString, path)));
-    QTRY_VERIFY(!told.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), kWaitMs);
     qInfo("%s: %s", QTest::currentDataTag(), qPrintable(told));
     QVERIFY2(told.contains(reason), qPrintable(told));
     QCOMPARE(sdk_->filePath(), QString());
@@ -292,7 +293,7 @@ void TestHostileDrawing::hostileFileLeavesTheWindowDrawing() {
   if (!notice.isEmpty()) {
     QVERIFY2(notice.contains(reason), qPrintable(notice));
     // The placeholder is on the screen, not a white page.
-    QTRY_COMPARE(pixelOfPage(0, {0.05, 0.05}), QColor(0xf2, 0xf2, 0xf2));
+    QTRY_COMPARE_WITH_TIMEOUT(pixelOfPage(0, {0.05, 0.05}), QColor(0xf2, 0xf2, 0xf2), kWaitMs);
   }
   // The document stays open and usable: its page count, its text.
   QVERIFY(sdk_->pageCount() >= 1);

@@ -8,6 +8,7 @@
 #include "web/page_driver.h"
 #include "web/result_collector.h"
 #include "web/translators.h"
+#include "tests/support/waits.h"
 
 using webtest::Fixture;
 
@@ -53,7 +54,7 @@ void CollectorTest::showResultOnTranslator1(const QString& source) {
   driver().NavigateAndWait(f.services.url(1, QStringLiteral("/")));
   driver().SetElementText(QStringLiteral("inputText"), source);
   driver().ClickElement(QStringLiteral("translateBtn"));
-  QTRY_VERIFY(!driver().ReadElementText(QStringLiteral("outputText")).isEmpty());
+  QTRY_VERIFY_WITH_TIMEOUT(!driver().ReadElementText(QStringLiteral("outputText")).isEmpty(), kWaitMs);
 }
 
 void CollectorTest::threshold_data() {
@@ -124,7 +125,7 @@ void CollectorTest::userTextIsNeverOverwritten() {
   f.host->result.setPlainText(QStringLiteral("my own notes, long enough"));
   driver().SetElementText(QStringLiteral("inputText"), QStringLiteral("good morning"));
   driver().ClickElement(QStringLiteral("translateBtn"));
-  QTRY_COMPARE(driver().ReadElementText(QStringLiteral("outputText")), QStringLiteral("好 早上"));
+  QTRY_COMPARE_WITH_TIMEOUT(driver().ReadElementText(QStringLiteral("outputText")), QStringLiteral("好 早上"), kWaitMs);
   tick();
   QCOMPARE(f.host->resultText(), QStringLiteral("my own notes, long enough"));
 }

@@ -10,6 +10,7 @@
 #include "pdf_maker.h"
 #include "web/page_error.h"
 #include "web/translators.h"
+#include "tests/support/waits.h"
 
 using webtest::Fixture;
 
@@ -90,7 +91,7 @@ void CommandsTest::paneToTranslator1() {
   const auto submitted = f.services.events(1, QStringLiteral("click"), QStringLiteral("translateBtn"));
   QCOMPARE(submitted[0].value(QStringLiteral("text")).toString(), QStringLiteral("hello world"));
   QCOMPARE(f.host->clears, 1);
-  QTRY_COMPARE(f.host->resultText(), QStringLiteral("你好 世界"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), QStringLiteral("你好 世界"), kWaitMs);
   QVERIFY(f.host->notices.isEmpty());
   QVERIFY(!f.translation->isBusy());
 }
@@ -153,7 +154,7 @@ void CommandsTest::emptyPane() {
   QFETCH(Command, command);
   QFETCH(int, activeAfter);
   f.translation->navigateWithoutWaiting(QUrl(QStringLiteral("about:blank")));
-  QTRY_COMPARE(f.browser->url(), QUrl(QStringLiteral("about:blank")));
+  QTRY_COMPARE_WITH_TIMEOUT(f.browser->url(), QUrl(QStringLiteral("about:blank")), kWaitMs);
   f.host->setPaneText(pane);
   f.host->setActiveTranslator(7);  // translator-2 commands leave it as it was
   f.host->result.setPlainText(QStringLiteral("previous"));
@@ -182,7 +183,7 @@ void CommandsTest::paneToTranslator2() {
   QCOMPARE(submitted[0].value(QStringLiteral("text")).toString(), QStringLiteral("good morning"));
   QCOMPARE(submitted[0].value(QStringLiteral("hash")).toString(), hash);
   QCOMPARE(f.browser->url().path(), QStringLiteral("/"));
-  QTRY_COMPARE(f.host->resultText(), QStringLiteral("好 早上"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), QStringLiteral("好 早上"), kWaitMs);
 }
 
 void CommandsTest::translator2ReadsThePaneAfterItsPageLoads() {
@@ -202,7 +203,7 @@ void CommandsTest::paneToTranslator3() {
   QCOMPARE(f.services.clicks(3), QStringList{QStringLiteral("click:translate-text-button")});
   const auto submitted = f.services.events(3, QStringLiteral("click"), QStringLiteral("translate-text-button"));
   QCOMPARE(submitted[0].value(QStringLiteral("text")).toString(), QStringLiteral("thank you"));
-  QTRY_COMPARE(f.host->resultText(), QStringLiteral("谢谢 你"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), QStringLiteral("谢谢 你"), kWaitMs);
 }
 
 void CommandsTest::errorTextWhenThePageFails_data() {
@@ -269,7 +270,7 @@ void CommandsTest::pdfToTranslator1() {
   QVERIFY2(text.contains(QStringLiteral("hello world")) && text.contains(QStringLiteral("good book")),
            qPrintable(text));
   // How the pages are joined is text/'s business; the translation arrives.
-  QTRY_VERIFY2(f.host->resultText().startsWith(QStringLiteral("你好 ")), qPrintable(f.host->resultText()));
+  QTRY_VERIFY2_WITH_TIMEOUT(f.host->resultText().startsWith(QStringLiteral("你好 ")), qPrintable(f.host->resultText()), kWaitMs);
 }
 
 void CommandsTest::pdfCommandWithoutDocument() {
@@ -309,7 +310,7 @@ void CommandsTest::documentToTranslator2Pdf() {
   QVERIFY2(text.contains(QStringLiteral("good morning.")), qPrintable(text));
   QVERIFY(text.endsWith(u'\n'));
   // A PDF leaves the editor empty, so the translation arrives there.
-  QTRY_VERIFY(f.host->resultText().contains(QStringLiteral("你好 世界")));
+  QTRY_VERIFY_WITH_TIMEOUT(f.host->resultText().contains(QStringLiteral("你好 世界")), kWaitMs);
 }
 
 void CommandsTest::documentToTranslator2RepairsRadicals() {

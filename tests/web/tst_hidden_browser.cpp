@@ -8,6 +8,7 @@
 #include "fake_services.h"
 #include "web/hidden_browser.h"
 #include "web/page_driver.h"
+#include "tests/support/waits.h"
 
 class HiddenBrowserTest : public QObject {
   Q_OBJECT
@@ -60,7 +61,7 @@ void HiddenBrowserTest::popUpsAndDialogsGetNothing() {
   const int windowsBefore = QApplication::topLevelWidgets().size();
   web::PageDriver driver(&browser, 20000);
   driver.NavigateAndWait(services_.url(1, QStringLiteral("/popup")));
-  QTRY_COMPARE(services_.events(1, QStringLiteral("link-clicked")).size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("link-clicked")).size(), 1, kWaitMs);
 
   const QList<QJsonObject> opened = services_.events(1, QStringLiteral("window.open"));
   QCOMPARE(opened.size(), 1);
@@ -79,7 +80,7 @@ void HiddenBrowserTest::pagesCannotReachLocalFiles() {
   web::PageDriver driver(&browser, 20000);
   const QUrl probe = services_.url(1, QStringLiteral("/file-probe"));
   driver.NavigateAndWait(probe);
-  QTRY_COMPARE(services_.events(1, QStringLiteral("file-fetch")).size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("file-fetch")).size(), 1, kWaitMs);
   QCOMPARE(services_.events(1, QStringLiteral("file-fetch"))[0].value(QStringLiteral("read")).toBool(), false);
   QCOMPARE(services_.events(1, QStringLiteral("file-xhr"))[0].value(QStringLiteral("read")).toBool(), false);
   // The page's attempt to go to a local file (after 200 ms) leaves it where it is.
@@ -103,7 +104,7 @@ void HiddenBrowserTest::coveredViewCountsAsVisible() {
   web::PageDriver driver(&browser, 20000);
   driver.NavigateAndWait(services_.url(1, QStringLiteral("/timers")));
   QVERIFY(browser.page()->isVisible());
-  QTRY_COMPARE(driver.ReadElementText(QStringLiteral("visibility")), QStringLiteral("visible"));
+  QTRY_COMPARE_WITH_TIMEOUT(driver.ReadElementText(QStringLiteral("visibility")), QStringLiteral("visible"), kWaitMs);
 }
 
 void HiddenBrowserTest::hiddenViewKeepsItsPageVisible_data() {
@@ -125,7 +126,7 @@ void HiddenBrowserTest::hiddenViewKeepsItsPageVisible() {
   web::PageDriver driver(&browser, 20000);
   driver.NavigateAndWait(services_.url(1, QStringLiteral("/timers")));
   QVERIFY(browser.page()->isVisible());
-  QTRY_COMPARE(driver.ReadElementText(QStringLiteral("visibility")), QStringLiteral("visible"));
+  QTRY_COMPARE_WITH_TIMEOUT(driver.ReadElementText(QStringLiteral("visibility")), QStringLiteral("visible"), kWaitMs);
 }
 
 QTEST_MAIN(HiddenBrowserTest)

@@ -11,6 +11,7 @@
 #include "pdf_maker.h"
 #include "web/document_intake.h"
 #include "web/page_error.h"
+#include "tests/support/waits.h"
 
 using webtest::Fixture;
 
@@ -76,7 +77,7 @@ void IntakeTest::dropPdf() {
            (QStringList{QStringLiteral("click:translateBtn"), QStringLiteral("click:compare")}));
   QVERIFY2(submittedText().contains(QStringLiteral("hello world")), qPrintable(submittedText()));
   QCOMPARE(f.host->tabs, QList<int>{1});
-  QTRY_COMPARE(f.host->resultText(), QStringLiteral("你好 世界"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), QStringLiteral("你好 世界"), kWaitMs);
 }
 
 void IntakeTest::dropTextDocument_data() {
@@ -99,7 +100,7 @@ void IntakeTest::dropTextDocument() {
   QCOMPARE(submittedText().trimmed(), QStringLiteral("hello world"));
   QCOMPARE(f.services.clicks(1).last(), QStringLiteral("click:compare"));
   QCOMPARE(f.host->tabs, QList<int>{0});
-  QTRY_COMPARE(f.host->resultText(), QStringLiteral("你好 世界"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), QStringLiteral("你好 世界"), kWaitMs);
 }
 
 void IntakeTest::onlyTheFirstOfThreeFiles() {
@@ -172,7 +173,7 @@ void IntakeTest::dropSelectsTranslator1() {
   QVERIFY(WriteFile(path, "good morning"));
   f.translation->dropFiles({path});
   QCOMPARE(f.host->activeTranslator(), 0);
-  QTRY_COMPARE(f.host->resultText(), QStringLiteral("好 早上"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), QStringLiteral("好 早上"), kWaitMs);
 }
 
 void IntakeTest::secondDropDuringAWaitIsRefused() {
@@ -207,7 +208,7 @@ void IntakeTest::viewerOpenedDocument() {
   QCOMPARE(f.host->activeTranslator(), 0);
   QVERIFY(f.host->tabs.isEmpty());
   QCOMPARE(f.services.clicks(1).last(), QStringLiteral("click:compare"));
-  QTRY_COMPARE(f.host->resultText(), QStringLiteral("好 书"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), QStringLiteral("好 书"), kWaitMs);
 }
 
 void IntakeTest::documentTextNeverRunsAsScript() {
