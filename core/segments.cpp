@@ -80,6 +80,100 @@ std::optional<QRectF> BoxAround(const QList<InkBox>& boxes, qsizetype from, qsiz
 
 }  // namespace
 
+namespace {
+
+// Where the document's text is cut into segments: at each paragraph a
+// reader found, and at both ends of every page it found paragraphs on (its
+// paragraphs end there). `paragraph` tells a paragraph's start from a page's
+// edge: the text that follows a paragraph's start up to the next cut is that
+// paragraph.
+struct Cut {
+  qsizetype ink = 0;
+  int page = 0;
+  bool paragraph = false;
+};
+
+QList<Cut> CutsOf(const QList<QList<InkBox>>& boxes, const QList<qsizetype>& pageStarts, qsizetype totalInk) {
+  QList<Cut> cuts;
+  for (qsizetype page = 0; page < boxes.size(); ++page) {
+    if (boxes.at(page).isEmpty()) continue;
+    cuts.append({pageStarts.at(page), int(page), false});
+    for (const InkBox& box : boxes.at(page)) cuts.append({box.from, int(page), true});
+    cuts.append({page + 1 < pageStarts.size() ? pageStarts.at(page + 1) : totalInk, int(page), false});
+  }
+  // In the text's order; of two cuts at one place the paragraph's start wins
+  // (a page's start is its first paragraph's).
+  std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
+    return a.ink < b.ink || (a.ink == b.ink && a.paragraph && !b.paragraph);
+  });
+  cuts.erase(std::unique(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.ink == b.ink; }),
+             cuts.end());
+  return cuts;
+}
+
+// The unit of `text` where the character with ink `ink` stands (the text's
+// end when there is none), walking on from `from`, whose ink is `counted`.
+qsizetype UnitOfInk(QStringView text, qsizetype ink, qsizetype from, qsizetype counted) {
+  qsizetype i = from;
+  while (i < text.size()) {
+    const QChar c = text[i];
+    if (c.isSpace()) {
+      ++i;
+      continue;
+    }
+    if (counted == ink) return i;
+    ++counted;
+    i += c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+  }
+  return text.size();
+}
+
+// Sentence ends that take no blank before the next sentence.
+bool EndsWideSentence(const QString& line) {
+  if (line.isEmpty()) return false;
+  const QChar last = line.back();
+  return last == u'\u3002' || last == u'\uFF01' || last == u'\uFF1F' || last == u'\uFF1B';
+}
+
+// A paragraph's re-flowed lines (its sentences, a line each) as one line.
+QString OneParagraph(QStringView text) {
+  QString paragraph;
+  for (const QString& line : LinesOf(text.toString())) {
+    if (text::IsBlank(line)) continue;
+    if (!paragraph.isEmpty() && !EndsWideSentence(paragraph)) paragraph += u' ';
+    paragraph += text::Trim(line);
+  }
+  return paragraph;
+}
+
+// Each non-blank line of a stretch of the re-flowed text (whose first
+// character has ink `ink`) as a segment, on the page where the line starts.
+void AppendLineSegments(QStringView text, qsizetype ink, const QList<qsizetype>& pageStarts,
+                        const QList<QList<InkBox>>& boxes, QList<Segment>& segments) {
+  qsizetype lineStart = 0;
+  qsizetype counted = 0;  // units of `text` whose ink is in `ink`
+  while (lineStart <= text.size()) {
+    qsizetype lineEnd = lineStart;
+    while (lineEnd < text.size() && text[lineEnd] != u'\r' && text[lineEnd] != u'\n') ++lineEnd;
+    const QString line = text.sliced(lineStart, lineEnd - lineStart).toString();
+    if (!text::IsBlank(line)) {
+      ink = InkBefore(text, lineStart, counted, ink);
+      counted = lineStart;
+      // The last page whose ink starts at or before this line's first
+      // character: an empty page before it has the same start and loses.
+      const auto after = std::upper_bound(pageStarts.cbegin(), pageStarts.cend(), ink);
+      const int page = std::max(int(after - pageStarts.cbegin()) - 1, 0);
+      std::optional<QRectF> box;
+      if (page < boxes.size()) box = BoxAround(boxes.at(page), ink, InkBefore(line, line.size(), 0, ink));
+      segments.append({text::Trim(line), page, box});
+    }
+    if (lineEnd >= text.size()) break;
+    lineStart = lineEnd + 1;
+  }
+}
+
+}  // namespace
+
 QList<Segment> SegmentsOfPages(const QStringList& pageTexts, const QList<QList<PageBox>>& pageBoxes) {
   QString joined;
   QList<qsizetype> pageStarts;  // ink before each page
@@ -91,28 +185,27 @@ QList<Segment> SegmentsOfPages(const QStringList& pageTexts, const QList<QList<P
   }
   const QString prepared = text::PreparePdfText(joined);
   const QList<QList<InkBox>> boxes = InkBoxes(pageTexts, pageStarts, pageBoxes);
+  const QList<Cut> cuts = CutsOf(boxes, pageStarts, ink);
 
   QList<Segment> segments;
-  qsizetype lineStart = 0;
-  qsizetype inkSoFar = 0;
-  qsizetype counted = 0;  // units of `prepared` whose ink is in inkSoFar
-  while (lineStart <= prepared.size()) {
-    qsizetype lineEnd = lineStart;
-    while (lineEnd < prepared.size() && prepared[lineEnd] != u'\r' && prepared[lineEnd] != u'\n') ++lineEnd;
-    const QString line = prepared.mid(lineStart, lineEnd - lineStart);
-    if (!text::IsBlank(line)) {
-      inkSoFar = InkBefore(prepared, lineStart, counted, inkSoFar);
-      counted = lineStart;
-      // The last page whose ink starts at or before this line's first
-      // character: an empty page before it has the same start and loses.
-      const auto after = std::upper_bound(pageStarts.cbegin(), pageStarts.cend(), inkSoFar);
-      const int page = std::max(int(after - pageStarts.cbegin()) - 1, 0);
-      std::optional<QRectF> box;
-      if (page < boxes.size()) box = BoxAround(boxes.at(page), inkSoFar, InkBefore(line, line.size(), 0, inkSoFar));
-      segments.append({text::Trim(line), page, box});
+  // The text between two cuts (before the first, after the last: the whole
+  // text when a reader found no paragraphs). After a paragraph's start it is
+  // that paragraph, one segment; elsewhere each re-flowed line is one.
+  qsizetype regionStart = 0;
+  qsizetype regionInk = 0;
+  for (qsizetype c = 0; c <= cuts.size(); ++c) {
+    const qsizetype endInk = c < cuts.size() ? cuts[c].ink : ink;
+    const qsizetype regionEnd = c < cuts.size() ? UnitOfInk(prepared, endInk, regionStart, regionInk) : prepared.size();
+    const QStringView region = QStringView(prepared).sliced(regionStart, regionEnd - regionStart);
+    if (c > 0 && cuts[c - 1].paragraph) {
+      const int page = cuts[c - 1].page;
+      const QString paragraph = OneParagraph(region);
+      if (!paragraph.isEmpty()) segments.append({paragraph, page, BoxAround(boxes.at(page), regionInk, endInk)});
+    } else {
+      AppendLineSegments(region, regionInk, pageStarts, boxes, segments);
     }
-    if (lineEnd >= prepared.size()) break;
-    lineStart = lineEnd + 1;
+    regionStart = regionEnd;
+    regionInk = endInk;
   }
   return segments;
 }

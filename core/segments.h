@@ -36,10 +36,11 @@ struct PageBox {
   QRectF box;
 };
 
-// The same, each segment with the box around the page's spans that hold its
-// characters (a sentence gets its paragraph's box; a heading joined to the
-// paragraph after it, the box around both); none when no span does.
-// `pageBoxes[i]` are page i's spans, if any.
+// The same, cut where a reader found paragraphs: each span (a paragraph,
+// a heading) is one segment with the span's box, its lines repaired by the
+// same re-flow and then joined into one line. A page's paragraphs end with
+// the page. Text on pages without spans is cut as above, into the re-flow's
+// lines, with no box. `pageBoxes[i]` are page i's spans, if any.
 QList<Segment> SegmentsOfPages(const QStringList& pageTexts, const QList<QList<PageBox>>& pageBoxes);
 
 }  // namespace core

@@ -1,6 +1,6 @@
 // A PDF's paragraphs with the boxes a reader gave for spans of its pages'
-// texts: after re-flow each segment carries the box of the spans that hold
-// its characters.
+// texts: each span is one segment with its box, its text re-flowed as the
+// window re-flows it.
 #include "core/segments.h"
 
 #include <QtTest>
@@ -19,6 +19,7 @@ class SegmentBoxesTest : public QObject {
   Q_OBJECT
  private slots:
   void boxesEndOnTheirSegments();
+  void paragraphsAsTheReaderFoundThem();
   void spansOutOfThePageAreLeftOut();
   void withoutBoxesAsBefore();
 };
@@ -34,15 +35,43 @@ void SegmentBoxesTest::boxesEndOnTheirSegments() {
        Span(first, QStringLiteral("Runs over"), runs)},
       {}};
   const Segments expected{
-      {QStringLiteral("First sentence."), 0, paragraph},
-      {QStringLiteral("Second sentence goes on."), 0, paragraph},
-      // A heading joined to its paragraph: the box around both.
-      {QStringLiteral("Heading Body text."), 0, heading.united(body)},
-      // Over a page end: the boxes of the page it starts on.
-      {QStringLiteral("Runs over the page."), 0, runs},
+      // One paragraph, one segment: its broken line joined, its sentences
+      // kept together.
+      {QStringLiteral("First sentence. Second sentence goes on."), 0, paragraph},
+      // A heading stands alone, on its own box.
+      {QStringLiteral("Heading"), 0, heading},
+      {QStringLiteral("Body text."), 0, body},
+      // A page's paragraphs end with it.
+      {QStringLiteral("Runs over"), 0, runs},
+      // A page without spans is cut into the re-flow's lines.
+      {QStringLiteral("the page."), 1, std::nullopt},
       {QStringLiteral("No boxes here."), 1, std::nullopt},
   };
   QCOMPARE(core::SegmentsOfPages({first, second}, boxes), expected);
+}
+
+void SegmentBoxesTest::paragraphsAsTheReaderFoundThem() {
+  // Text before the page's first span (a word the reader did not place),
+  // text between two spans, Chinese sentences, a paragraph over a page end
+  // and an empty page between two pages with spans.
+  const QString first = QStringLiteral("12\r\n\u7b2c\u4e00\u53e5\u3002\u7b2c\u4e8c\r\n\u53e5\u3002\r\nTitle\r\nlost words here. Kept\r\ntoo");
+  const QString third = QStringLiteral("goes on. Last one.");
+  const QRectF chinese(10, 10, 100, 20), title(10, 40, 50, 14), kept(10, 60, 100, 20), goes(10, 10, 80, 10);
+  const QList<QList<core::PageBox>> boxes{
+      {Span(first, QStringLiteral("\u7b2c\u4e00\u53e5\u3002\u7b2c\u4e8c\r\n\u53e5\u3002"), chinese),
+       Span(first, QStringLiteral("Title"), title), Span(first, QStringLiteral("Kept\r\ntoo"), kept)},
+      {},
+      {Span(third, third, goes)}};
+  const Segments expected{
+      {QStringLiteral("12"), 0, std::nullopt},
+      // The re-flow's blank at the joined break stays, as the window has it.
+      {QStringLiteral("\u7b2c\u4e00\u53e5\u3002\u7b2c\u4e8c \u53e5\u3002"), 0, chinese},
+      // What follows a span up to the next one is that span's paragraph.
+      {QStringLiteral("Title lost words here."), 0, title},
+      {QStringLiteral("Kept too"), 0, kept},
+      {QStringLiteral("goes on. Last one."), 2, goes},
+  };
+  QCOMPARE(core::SegmentsOfPages({first, QString(), third}, boxes), expected);
 }
 
 void SegmentBoxesTest::spansOutOfThePageAreLeftOut() {
@@ -54,7 +83,9 @@ void SegmentBoxesTest::spansOutOfThePageAreLeftOut() {
   QCOMPARE(segments, (Segments{{QStringLiteral("Short page."), 0, std::nullopt}}));
   // More boxes than pages, and a span running past its page's end.
   const QList<QList<core::PageBox>> more{{{6, 100, box}}, {{0, 1, box}}};
-  QCOMPARE(core::SegmentsOfPages({page}, more), (Segments{{QStringLiteral("Short page."), 0, box}}));
+  // The span starts a paragraph; the word before it is not in one.
+  QCOMPARE(core::SegmentsOfPages({page}, more),
+           (Segments{{QStringLiteral("Short"), 0, std::nullopt}, {QStringLiteral("page."), 0, box}}));
 }
 
 void SegmentBoxesTest::withoutBoxesAsBefore() {

@@ -49,6 +49,50 @@ bool WriteDocument(const QString& path) {
   return painter.end();
 }
 
+// Two sections, each a bold heading larger than its text, then a paragraph
+// of several sentences over several lines: baselines of each line (points
+// from the top) are kept in `lines`.
+struct Section {
+  QString heading;
+  QStringList lines;
+  double headingBaseline = 0;
+  double firstBaseline = 0;
+};
+
+QList<Section> Sections() {
+  return {{QStringLiteral("Getting started"),
+           {QStringLiteral("The program reads a document and keeps its layout. It"),
+            QStringLiteral("needs no setup at all. Every page is read in order,"),
+            QStringLiteral("and each paragraph is sent on its own.")},
+           120, 150},
+          {QStringLiteral("Saving your work"),
+           {QStringLiteral("Results are kept in a file beside the document. They"),
+            QStringLiteral("come back when the same file is opened again.")},
+           260, 290}};
+}
+
+bool WriteHeadings(const QString& path) {
+  QPdfWriter writer(path);
+  writer.setPageSize(QPageSize(QPageSize::A4));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  writer.setResolution(72);
+  QPainter painter(&writer);
+  if (!painter.isActive()) return false;
+  QFont heading(QStringLiteral("Liberation Sans"));
+  heading.setPixelSize(16);
+  heading.setBold(true);
+  QFont body(QStringLiteral("Liberation Serif"));
+  body.setPixelSize(11);
+  for (const Section& section : Sections()) {
+    painter.setFont(heading);
+    painter.drawText(QPointF(72, section.headingBaseline), section.heading);
+    painter.setFont(body);
+    for (int i = 0; i < section.lines.size(); ++i)
+      painter.drawText(QPointF(72, section.firstBaseline + i * kLineGap), section.lines[i]);
+  }
+  return painter.end();
+}
+
 struct Outcome {
   bool finished = false;
   Segments segments;
@@ -94,6 +138,7 @@ class PdfSegmentsTest : public QObject {
   void initTestCase();
   void textLayerParagraphsWithTheirBoxes();
   void scannedPageParagraphsWithTheirBoxes();
+  void headingsAreSegmentsOfTheirOwn();
   void sameFileSameSegments();
   void failures_data();
   void failures();
@@ -119,15 +164,16 @@ void PdfSegmentsTest::initTestCase() {
 void PdfSegmentsTest::textLayerParagraphsWithTheirBoxes() {
   const Segments& segments = read_.segments;
   QVERIFY(segments.size() >= 5);
-  // Re-flowed as the window does: the broken line joined, the heading (no
-  // sentence end) joined to the paragraph after it.
+  // Cut at the reader's paragraphs, each re-flowed as the window does: the
+  // broken line joined, the heading (no sentence end) on its own.
   QCOMPARE(segments.at(0).text, QStringLiteral("Alpha paragraph begins here and ends on this line."));
   QCOMPARE(segments.at(1).text, QStringLiteral("Beta stands alone."));
-  QCOMPARE(segments.at(2).text, QStringLiteral("Gamma heading Delta follows the heading."));
+  QCOMPARE(segments.at(2).text, QStringLiteral("Gamma heading"));
+  QCOMPARE(segments.at(3).text, QStringLiteral("Delta follows the heading."));
   QCOMPARE(segments.last().text, QStringLiteral("Omega ends the document."));
-  for (int i : {0, 1, 2}) QCOMPARE(segments.at(i).page, 0);
+  for (int i : {0, 1, 2, 3}) QCOMPARE(segments.at(i).page, 0);
   QCOMPARE(segments.last().page, 2);
-  for (int i : {0, 1, 2}) QVERIFY2(segments.at(i).box, qPrintable(Describe(segments.at(i))));
+  for (int i : {0, 1, 2, 3}) QVERIFY2(segments.at(i).box, qPrintable(Describe(segments.at(i))));
   QVERIFY2(segments.last().box, qPrintable(Describe(segments.last())));
 
   // Two lines: from above the first baseline to the second's.
@@ -138,10 +184,13 @@ void PdfSegmentsTest::textLayerParagraphsWithTheirBoxes() {
   const QRectF beta = *segments.at(1).box;
   QVERIFY2(Near(beta.left(), 300) && beta.top() > 400 - 14 && Near(beta.bottom(), 400, 5),
            qPrintable(Describe(segments.at(1))));
-  // The heading's box and its paragraph's, taken together.
+  // The heading's box, and its paragraph's below it.
   const QRectF gamma = *segments.at(2).box;
-  QVERIFY2(Near(gamma.left(), 72) && gamma.top() > 600 - 14 && gamma.top() < 600 && Near(gamma.bottom(), 640, 5),
+  QVERIFY2(Near(gamma.left(), 72) && gamma.top() > 600 - 14 && Near(gamma.bottom(), 600, 5),
            qPrintable(Describe(segments.at(2))));
+  const QRectF delta = *segments.at(3).box;
+  QVERIFY2(Near(delta.left(), 72) && delta.top() > 640 - 14 && Near(delta.bottom(), 640, 5),
+           qPrintable(Describe(segments.at(3))));
   const QRectF omega = *segments.last().box;
   QVERIFY2(Near(omega.left(), 72) && Near(omega.bottom(), 100, 5), qPrintable(Describe(segments.last())));
 }
@@ -164,6 +213,42 @@ void PdfSegmentsTest::scannedPageParagraphsWithTheirBoxes() {
   QVERIFY2(scanned.at(0).box->bottom() <= scanned.at(1).box->top() + 1,
            qPrintable(Describe(scanned.at(0)) + " / " + Describe(scanned.at(1))));
   QVERIFY2(Near(scanned.at(0).box->top(), 72, 12), qPrintable(Describe(scanned.at(0))));
+}
+
+// A heading has no sentence end, so the re-flow runs it into the paragraph
+// below; cut where the reader found paragraphs, each heading is a segment
+// with its own box, and each paragraph one segment whatever its sentences.
+void PdfSegmentsTest::headingsAreSegmentsOfTheirOwn() {
+  const QString path = work_.filePath(QStringLiteral("headings.pdf"));
+  QVERIFY(WriteHeadings(path));
+  const Outcome outcome = Read(path);
+  QVERIFY2(outcome.finished, qPrintable(outcome.failure));
+  const Segments& segments = outcome.segments;
+  QStringList described;
+  for (const core::Segment& segment : segments) described.append(Describe(segment));
+  const QString all = described.join(QStringLiteral(" | "));
+  const QList<Section> sections = Sections();
+  QCOMPARE(segments.size(), 2 * sections.size());
+  for (int i = 0; i < sections.size(); ++i) {
+    const core::Segment& heading = segments.at(2 * i);
+    const core::Segment& paragraph = segments.at(2 * i + 1);
+    QCOMPARE(heading.text, sections[i].heading);
+    QCOMPARE(paragraph.text, sections[i].lines.join(QLatin1Char(' ')));
+    QVERIFY2(heading.box && paragraph.box, qPrintable(all));
+    // The heading's box holds its one line and ends above the paragraph's,
+    // which starts at its own first line.
+    QVERIFY2(Near(heading.box->bottom(), sections[i].headingBaseline, 5) && heading.box->height() < 24,
+             qPrintable(all));
+    QVERIFY2(heading.box->bottom() < paragraph.box->top(), qPrintable(all));
+    QVERIFY2(paragraph.box->top() > sections[i].firstBaseline - 14 && paragraph.box->top() < sections[i].firstBaseline,
+             qPrintable(all));
+    const double lastBaseline = sections[i].firstBaseline + (sections[i].lines.size() - 1) * kLineGap;
+    QVERIFY2(Near(paragraph.box->bottom(), lastBaseline, 5), qPrintable(all));
+  }
+  // The same file, the same segments.
+  const Outcome again = Read(path);
+  QVERIFY2(again.finished, qPrintable(again.failure));
+  QCOMPARE(again.segments, segments);
 }
 
 void PdfSegmentsTest::sameFileSameSegments() {
