@@ -118,7 +118,8 @@ class BilingualMenuTest : public QObject {
   void cleanupTestCase() { window_.reset(); }
 
   // Every page beside its translation, each translated paragraph on the
-  // right half of its own page and never below its source, fonts embedded.
+  // right half of its own page starting at its source's height, fonts
+  // embedded.
   void exportFromTheMenu() {
     const QString target = folder_.filePath(QStringLiteral("guide_双语.pdf"));
     ModalAnswerer answerer(target);
@@ -143,10 +144,9 @@ class BilingualMenuTest : public QObject {
         const Word* translated = FindWord(right, token);
         QVERIFY2(original, qPrintable(token));
         QVERIFY2(translated, qPrintable(token + QStringLiteral(" is not on the right half of its page")));
-        // Never below its source's first line: the window's reading joins a
-        // heading to the paragraph after it, whose translation then starts
-        // at the heading's height, above.
-        QVERIFY2(translated->box.top() < original->box.bottom(),
+        // Its first line starts within a line of its source's height (the
+        // source word's own height: a heading's is larger).
+        QVERIFY2(qAbs(translated->box.top() - original->box.top()) <= original->box.height(),
                  qPrintable(QStringLiteral("%1 at %2, its source at %3")
                                 .arg(token)
                                 .arg(translated->box.top())
