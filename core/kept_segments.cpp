@@ -44,11 +44,13 @@ bool KeepDocumentSegments(TranslationMemory& memory, const QByteArray& documentH
     if (!query.exec()) return false;
   }
   QSqlQuery document(db);
-  if (!document.prepare(QStringLiteral("INSERT INTO documents (document_hash, segments, saved_at) VALUES (?, ?, ?)")))
+  if (!document.prepare(QStringLiteral("INSERT INTO documents (document_hash, segments, saved_at, segmentation)"
+                                       " VALUES (?, ?, ?, ?)")))
     return false;
   document.addBindValue(documentHash);
   document.addBindValue(int(segments.size()));
   document.addBindValue(QDateTime::currentSecsSinceEpoch());
+  document.addBindValue(kSegmentationRules);
   return document.exec();
 }
 
@@ -82,6 +84,28 @@ std::optional<QList<Segment>> KeptDocumentSegments(TranslationMemory& memory, co
   }
   if (ownTransaction) db.commit();
   return kept;
+}
+
+std::optional<int> KeptSegmentation(TranslationMemory& memory, const QByteArray& documentHash) {
+  QSqlQuery query(memory.database());
+  if (!query.prepare(QStringLiteral("SELECT segmentation FROM documents WHERE document_hash = ?"))) return std::nullopt;
+  query.addBindValue(documentHash);
+  if (!query.exec() || !query.next()) return std::nullopt;
+  return query.value(0).toInt();
+}
+
+bool ForgetDocumentSegments(TranslationMemory& memory, const QByteArray& documentHash) {
+  // The document's row goes with its segments, or neither does.
+  return memory.inTransaction([&memory, &documentHash] {
+    for (const QString& statement : {QStringLiteral("DELETE FROM documents WHERE document_hash = ?"),
+                                     QStringLiteral("DELETE FROM document_segments WHERE document_hash = ?")}) {
+      QSqlQuery query(memory.database());
+      if (!query.prepare(statement)) return false;
+      query.addBindValue(documentHash);
+      if (!query.exec()) return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace core

@@ -43,6 +43,10 @@ const QList<QStringList>& MemoryMigrations() {
                       " page INTEGER NOT NULL,"
                       " box_left REAL, box_top REAL, box_width REAL, box_height REAL,"
                       " PRIMARY KEY (document_hash, position)) WITHOUT ROWID")},
+      // 4: the rules a document's kept segments were cut by, so that a
+      // document kept under older rules is known as such. Those kept before
+      // had the first rules.
+      {QStringLiteral("ALTER TABLE documents ADD COLUMN segmentation INTEGER NOT NULL DEFAULT 1")},
   };
   return steps;
 }

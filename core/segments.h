@@ -12,6 +12,12 @@
 
 namespace core {
 
+// The rules that cut a document into segments, as a number that grows when
+// they change: a document's segments kept under other rules are not the ones
+// it would be read to today (the job that kept them goes on with them).
+// 1: a PDF's re-flowed lines; 2: a PDF's paragraphs as its reader found them.
+inline constexpr int kSegmentationRules = 2;
+
 struct Segment {
   QString text;                 // one paragraph, without line breaks
   int page = -1;                // 0-based; -1 for a text without pages

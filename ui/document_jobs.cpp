@@ -175,7 +175,13 @@ void DocumentJobs::startHashed(const Request& request, const QByteArray& hash, b
   current_->request = request;
   current_->hash = hash;
   // A document translated before (wholly or in part) is not read again:
-  // its job kept its segments in the memory.
+  // its job kept its segments in the memory, and goes on with them. Only a
+  // new translation of a document kept under older rules reads it again, to
+  // today's paragraphs.
+  if (request.retranslate) {
+    const std::optional<int> rules = core::KeptSegmentation(memory(), hash);
+    if (rules && *rules != core::kSegmentationRules) core::ForgetDocumentSegments(memory(), hash);
+  }
   if (std::optional<QList<core::Segment>> kept = core::KeptDocumentSegments(memory(), hash)) {
     startJob(*kept);
     return;

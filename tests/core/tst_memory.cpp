@@ -58,6 +58,12 @@ void MakeOldFile(const QString& path, int version) {
       query.addBindValue(QByteArray("old document"));
       QVERIFY(query.exec());
     }
+    if (version >= 3) {
+      // A document whose segments a job kept, cut by the rules of then.
+      QVERIFY(query.exec(QStringLiteral("INSERT INTO documents VALUES (x'6b657074', 1, 0)")));
+      QVERIFY(query.exec(QStringLiteral("INSERT INTO document_segments VALUES (x'6b657074', 0, 'Heading Body.', 0,"
+                                        " 1, 2, 3, 4)")));
+    }
     QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
     db.close();
   }
@@ -93,6 +99,7 @@ class MemoryTest : public QObject {
   void olderSchemaIsMigrated_data();
   void olderSchemaIsMigrated();
   void documentSegmentsAreKept();
+  void segmentsOfOlderRules();
   void newerSchemaIsLeftAlone();
 };
 
@@ -320,6 +327,14 @@ void MemoryTest::olderSchemaIsMigrated() {
     QCOMPARE(job->partsDone, 3);
     QCOMPARE(job->parts, 7);
   }
+  if (version >= 3) {
+    // Segments kept before the rules were recorded: still there, from the
+    // first rules.
+    const QByteArray kept("kept");
+    QCOMPARE(core::KeptSegmentation(memory, kept), std::optional<int>(1));
+    QCOMPARE(core::KeptDocumentSegments(memory, kept),
+             std::optional<QList<core::Segment>>({{QStringLiteral("Heading Body."), 0, QRectF(1, 2, 3, 4)}}));
+  }
   // The later steps' tables are there and used: a job's segments are kept.
   QVERIFY(memory.database().tables().contains(QStringLiteral("jobs")));
   QCOMPARE(core::KeptDocumentSegments(memory, QByteArray("old document")), std::nullopt);
@@ -359,6 +374,36 @@ void MemoryTest::documentSegmentsAreKept() {
   QCOMPARE(core::KeptDocumentSegments(memory, book), std::optional<QList<core::Segment>>(segments));
   QCOMPARE(core::KeptDocumentSegments(memory, QByteArray("rolled back")), std::nullopt);
   QCOMPARE(core::KeptDocumentSegments(memory, QByteArray("hash of another")), std::nullopt);
+}
+
+// Segments kept under older rules stay as they were for the job that kept
+// them; forgotten, the document is read again and its new segments kept
+// under today's rules, while every translation stays in the memory.
+void MemoryTest::segmentsOfOlderRules() {
+  QTemporaryDir dir;
+  TranslationMemory memory(dir.filePath(QStringLiteral("memory.sqlite")));
+  const QByteArray book("hash of book.pdf");
+  const QList<core::Segment> before{{QStringLiteral("Heading Body one. Body two."), 0, QRectF(1, 2, 3, 4)}};
+  const QList<core::Segment> after{{QStringLiteral("Heading"), 0, QRectF(1, 2, 3, 1)},
+                                   {QStringLiteral("Body one. Body two."), 0, QRectF(1, 3, 3, 3)}};
+  QVERIFY(memory.store(QStringLiteral("1"), Direction::EnglishToChinese, {{before[0].text, QStringLiteral("旧")}}));
+  QVERIFY(memory.inTransaction([&] { return core::KeepDocumentSegments(memory, book, before); }));
+  QCOMPARE(core::KeptSegmentation(memory, book), std::optional<int>(core::kSegmentationRules));
+  QSqlQuery older(memory.database());
+  QVERIFY(older.exec(QStringLiteral("UPDATE documents SET segmentation = 1")));
+  QCOMPARE(core::KeptSegmentation(memory, book), std::optional<int>(1));
+  // Nothing of the new segments mixes into the old ones.
+  QVERIFY(memory.inTransaction([&] { return core::KeepDocumentSegments(memory, book, after); }));
+  QCOMPARE(core::KeptDocumentSegments(memory, book), std::optional<QList<core::Segment>>(before));
+
+  QVERIFY(core::ForgetDocumentSegments(memory, book));
+  QCOMPARE(core::KeptSegmentation(memory, book), std::nullopt);
+  QCOMPARE(core::KeptDocumentSegments(memory, book), std::nullopt);
+  QVERIFY(memory.inTransaction([&] { return core::KeepDocumentSegments(memory, book, after); }));
+  QCOMPARE(core::KeptDocumentSegments(memory, book), std::optional<QList<core::Segment>>(after));
+  QCOMPARE(core::KeptSegmentation(memory, book), std::optional<int>(core::kSegmentationRules));
+  QCOMPARE(memory.lookup(QStringLiteral("1"), Direction::EnglishToChinese, before[0].text),
+           std::optional<QString>(QStringLiteral("旧")));
 }
 
 void MemoryTest::newerSchemaIsLeftAlone() {

@@ -18,7 +18,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <QSqlQuery>
+
 #include "app/quorvel_application.h"
+#include "core/kept_segments.h"
+#include "core/translation_memory.h"
 #include "fake_services.h"
 #include "fake_translation_server.h"
 #include "pdf_maker.h"
@@ -416,6 +420,43 @@ class DocumentJobsTest : public QObject {
     waitForEnd(*window, 3, 0);
     QCOMPARE(requests().size(), 6);
     QCOMPARE(NumbersIn(window->resultText(), QStringLiteral("Alpha")), Range(1, 6));
+  }
+
+  // A document whose segments were kept under older rules (its heading run
+  // into its paragraph) goes on with them; "重新翻译" reads it again, to a
+  // heading and a paragraph of their own.
+  void retranslateReadsADocumentKeptUnderOlderRules() {
+    const QString path = documents_.filePath(QStringLiteral("rules.pdf"));
+    QVERIFY(webtest::WritePdf(path, {{"Getting started", "", "The program reads a document."}}));
+    {
+      auto window = makeWindow();
+      startJob(*window, path);
+      waitForEnd(*window, 1, 0);
+      QCOMPARE(window->resultText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 2);
+    }
+    const QString joined = QStringLiteral("Getting started The program reads a document.");
+    {
+      core::TranslationMemory memory;
+      const QByteArray hash = core::DocumentHash(path);
+      QVERIFY(core::ForgetDocumentSegments(memory, hash));
+      QVERIFY(memory.inTransaction(
+          [&] { return core::KeepDocumentSegments(memory, hash, {{joined, 0, QRectF(50, 45, 200, 60)}}); }));
+      QSqlQuery older(memory.database());
+      QVERIFY(older.exec(QStringLiteral("UPDATE documents SET segmentation = 1")));
+    }
+    auto window = makeWindow();
+    const qsizetype sent = requests().size();
+    startJob(*window, path);
+    waitForEnd(*window, 1, 0);
+    QCOMPARE(requests().mid(sent), QStringList{joined});
+    QCOMPARE(window->resultText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 1);
+    window->findChild<QLabel*>(QStringLiteral("jobStatus"))->clear();
+    QVERIFY(click(*window, "pm1", "NRetranslate"));
+    waitForEnd(*window, 1, 0);
+    QCOMPARE(window->resultText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 2);
+    core::TranslationMemory memory;
+    QCOMPARE(core::KeptSegmentation(memory, core::DocumentHash(path)), std::optional<int>(core::kSegmentationRules));
+    QCOMPARE(core::KeptDocumentSegments(memory, core::DocumentHash(path))->size(), 2);
   }
 
   void openMessageBoxHoldsNothingUp() {
