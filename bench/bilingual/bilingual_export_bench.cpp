@@ -5,6 +5,7 @@
 // its length in characters.
 //
 //   bilingual_export_bench --pdf R-intro.pdf [--copies K] [--repeat N] [--mode export|floor|both]
+//                          [--fresh-thread]
 //
 // --copies K repeats the document K times (pages 1..n, 1..n, ...) before the
 // run, to see how time and memory grow with the page count. Peak memory is the
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -29,6 +31,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <utility>
 
 using bilingual::Paragraph;
 
@@ -173,11 +177,13 @@ int main(int argc, char** argv) {
   parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs; the best is shown."), QStringLiteral("N"), QStringLiteral("3")});
   parser.addOption({QStringLiteral("mode"), QStringLiteral("export, floor, both, or halves (the translation pages alone)."), QStringLiteral("mode"), QStringLiteral("both")});
   parser.addOption({QStringLiteral("keep"), QStringLiteral("Copy the last export here."), QStringLiteral("path")});
+  parser.addOption({QStringLiteral("fresh-thread"), QStringLiteral("Each export on a new thread, as the program runs it.")});
   parser.process(app);
   const QString pdf = parser.value(QStringLiteral("pdf"));
   const int copies = std::max(1, parser.value(QStringLiteral("copies")).toInt());
   const int repeat = std::max(1, parser.value(QStringLiteral("repeat")).toInt());
   const QString mode = parser.value(QStringLiteral("mode"));
+  const bool freshThread = parser.isSet(QStringLiteral("fresh-thread"));
   QTemporaryDir dir;
   if (pdf.isEmpty() || !dir.isValid()) {
     std::fprintf(stderr, "need --pdf\n");
@@ -218,13 +224,29 @@ int main(int argc, char** argv) {
     const int sourcePages = std::max(1, outPages);
     std::printf("%-7s %6d %10.3f %10.3f %14.3f %12.1f %12.1f\n", what, outPages, bestCpu, bestWall,
                 bestCpu * 100.0 / sourcePages, PeakRssKb() / 1024.0, (PeakRssKb() - before) / 1024.0);
-    return bestCpu;
+    return std::make_pair(bestCpu, bestWall);
   };
-  double exportCpu = 0, floorCpu = 0;
+  // Both are timed as whole jobs, best of the runs: the export from reading
+  // the source to the saved output, the floor from opening the source to the
+  // written file. The ratio is given by wall clock and by CPU time (all
+  // threads of the process). The export also copies the catalog (outline,
+  // names, forms), which the floor leaves out.
+  std::pair<double, double> exportTime{0, 0}, floorTime{0, 0};
   if (mode == QLatin1String("export") || mode == QLatin1String("both")) {
-    exportCpu = run("export", [&] {
+    exportTime = run("export", [&] {
       const QString out = dir.filePath(QStringLiteral("bilingual.pdf"));
-      const bilingual::BilingualResult result = bilingual::ExportBilingualPdf({input, {}, pages, out});
+      bilingual::BilingualResult result;
+      if (freshThread) {
+        // As the program runs it: each export on a thread of its own, so
+        // that nothing (fonts and their metrics) is kept from the run before.
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+          result = bilingual::ExportBilingualPdf({input, {}, pages, out});
+        }));
+        thread->start();
+        thread->wait();
+      } else {
+        result = bilingual::ExportBilingualPdf({input, {}, pages, out});
+      }
       if (!result.ok) std::fprintf(stderr, "export failed: %s\n", qPrintable(result.error));
       if (parser.isSet(QStringLiteral("keep"))) {
         QFile::remove(parser.value(QStringLiteral("keep")));
@@ -253,8 +275,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode != QLatin1String("export")) {
-    floorCpu = run("floor", [&] { return TwoToASheet(input, dir.filePath(QStringLiteral("floor.pdf"))); });
+    floorTime = run("floor", [&] { return TwoToASheet(input, dir.filePath(QStringLiteral("floor.pdf"))); });
   }
-  if (exportCpu > 0 && floorCpu > 0) std::printf("export / floor (CPU): %.2f\n", exportCpu / floorCpu);
+  if (exportTime.first > 0 && floorTime.first > 0)
+    std::printf("export / floor: wall %.2f, CPU %.2f\n", exportTime.second / floorTime.second,
+                exportTime.first / floorTime.first);
   return 0;
 }
