@@ -163,6 +163,7 @@ bool DocumentRun::writeBilingual(const QList<std::optional<QString>>& translatio
     bilingual::Paragraph paragraph;
     paragraph.box = *segment.box;
     paragraph.source = segment.text;
+    if (segment.heading) paragraph.kind = bilingual::ParagraphKind::Heading;
     paragraph.translation = translations[i];
     request.pages[segment.page].append(paragraph);
   }

@@ -27,8 +27,8 @@ bool KeepDocumentSegments(TranslationMemory& memory, const QByteArray& documentH
   if (KeptCount(db, documentHash)) return true;
   QSqlQuery query(db);
   if (!query.prepare(QStringLiteral("INSERT OR REPLACE INTO document_segments"
-                                    " (document_hash, position, text, page, box_left, box_top, box_width, box_height)"
-                                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
+                                    " (document_hash, position, text, page, box_left, box_top, box_width, box_height,"
+                                    " text_size, heading) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
     return false;
   const QVariant noBox(QMetaType(QMetaType::Double));
   for (int i = 0; i < segments.size(); ++i) {
@@ -41,6 +41,8 @@ bool KeepDocumentSegments(TranslationMemory& memory, const QByteArray& documentH
     query.bindValue(5, segment.box ? QVariant(segment.box->top()) : noBox);
     query.bindValue(6, segment.box ? QVariant(segment.box->width()) : noBox);
     query.bindValue(7, segment.box ? QVariant(segment.box->height()) : noBox);
+    query.bindValue(8, double(segment.textSize));
+    query.bindValue(9, segment.heading ? 1 : 0);
     if (!query.exec()) return false;
   }
   QSqlQuery document(db);
@@ -64,7 +66,7 @@ std::optional<QList<Segment>> KeptDocumentSegments(TranslationMemory& memory, co
     query.setForwardOnly(true);
     QList<Segment> segments;
     segments.reserve(*count);
-    if (query.prepare(QStringLiteral("SELECT text, page, box_left, box_top, box_width, box_height"
+    if (query.prepare(QStringLiteral("SELECT text, page, box_left, box_top, box_width, box_height, text_size, heading"
                                      " FROM document_segments WHERE document_hash = ? ORDER BY position"))) {
       query.addBindValue(documentHash);
       if (!query.exec()) query.clear();
@@ -77,6 +79,8 @@ std::optional<QList<Segment>> KeptDocumentSegments(TranslationMemory& memory, co
         if (!query.value(2).isNull())
           segment.box = QRectF(query.value(2).toDouble(), query.value(3).toDouble(), query.value(4).toDouble(),
                                query.value(5).toDouble());
+        segment.textSize = query.value(6).toDouble();
+        segment.heading = query.value(7).toInt() != 0;
         segments.append(segment);
       }
       if (segments.size() == *count) kept = std::move(segments);

@@ -47,6 +47,10 @@ const QList<QStringList>& MemoryMigrations() {
       // document kept under older rules is known as such. Those kept before
       // had the first rules.
       {QStringLiteral("ALTER TABLE documents ADD COLUMN segmentation INTEGER NOT NULL DEFAULT 1")},
+      // 5: each kept segment's text size and whether it is a heading (none
+      // known for those kept before).
+      {QStringLiteral("ALTER TABLE document_segments ADD COLUMN text_size REAL NOT NULL DEFAULT 0"),
+       QStringLiteral("ALTER TABLE document_segments ADD COLUMN heading INTEGER NOT NULL DEFAULT 0")},
   };
   return steps;
 }

@@ -49,6 +49,8 @@ struct InkBox {
   qsizetype from = 0;
   qsizetype to = 0;  // past its last character
   QRectF box;
+  qreal textSize = 0;
+  bool bold = false;
 };
 
 // Each page's boxes, in ink of the whole document; spans out of the page's
@@ -63,7 +65,7 @@ QList<QList<InkBox>> InkBoxes(const QStringList& pageTexts, const QList<qsizetyp
       const qsizetype end = std::clamp<qsizetype>(span.start + std::max<qsizetype>(span.length, 0), start, text.size());
       const qsizetype from = pageStarts.at(page) + InkBefore(text, start);
       const qsizetype to = pageStarts.at(page) + InkBefore(text, end);
-      if (to > from) boxes[page].append({from, to, span.box});
+      if (to > from) boxes[page].append({from, to, span.box, span.textSize, span.bold});
     }
   }
   return boxes;
@@ -146,6 +148,46 @@ QString OneParagraph(QStringView text) {
   return paragraph;
 }
 
+const InkBox* SpanAt(const QList<InkBox>& boxes, qsizetype ink) {
+  for (const InkBox& box : boxes)
+    if (box.from == ink) return &box;
+  return nullptr;
+}
+
+// The text size most of the document's characters have; 0 when none is known.
+qreal BodySize(const QList<Segment>& segments) {
+  QList<QPair<qreal, qsizetype>> sizes;
+  for (const Segment& segment : segments) {
+    if (segment.textSize <= 0) continue;
+    auto same = std::find_if(sizes.begin(), sizes.end(),
+                             [&](const auto& size) { return qAbs(size.first - segment.textSize) < 0.25; });
+    if (same == sizes.end()) sizes.append({segment.textSize, segment.text.size()});
+    else same->second += segment.text.size();
+  }
+  const auto most = std::max_element(sizes.cbegin(), sizes.cend(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == sizes.cend() ? 0 : most->first;
+}
+
+// On entry `heading` says bold; on return, whether the segment is a heading:
+// short, and larger than the body, or bold on at most two of the body's
+// lines without a sentence end.
+void MarkHeadings(QList<Segment>& segments) {
+  constexpr qsizetype kLongestHeading = 200;
+  constexpr qreal kLarger = 1.12;
+  const qreal body = BodySize(segments);
+  static const QRegularExpression sentenceEnd(QStringLiteral(u"[.;:!?。；：！？]$"));
+  for (Segment& segment : segments) {
+    const bool bold = segment.heading;
+    segment.heading = false;
+    if (body <= 0 || segment.textSize <= 0 || segment.text.size() > kLongestHeading) continue;
+    const bool larger = segment.textSize >= kLarger * body;
+    const bool boldLine = bold && segment.textSize >= body * 0.95 && segment.box &&
+                          segment.box->height() <= 3 * body && !sentenceEnd.match(segment.text).hasMatch();
+    segment.heading = larger || boldLine;
+  }
+}
+
 // Each non-blank line of a stretch of the re-flowed text (whose first
 // character has ink `ink`) as a segment, on the page where the line starts.
 void AppendLineSegments(QStringView text, qsizetype ink, const QList<qsizetype>& pageStarts,
@@ -200,13 +242,21 @@ QList<Segment> SegmentsOfPages(const QStringList& pageTexts, const QList<QList<P
     if (c > 0 && cuts[c - 1].paragraph) {
       const int page = cuts[c - 1].page;
       const QString paragraph = OneParagraph(region);
-      if (!paragraph.isEmpty()) segments.append({paragraph, page, BoxAround(boxes.at(page), regionInk, endInk)});
+      if (!paragraph.isEmpty()) {
+        Segment segment{paragraph, page, BoxAround(boxes.at(page), regionInk, endInk)};
+        if (const InkBox* span = SpanAt(boxes.at(page), regionInk)) {
+          segment.textSize = span->textSize;
+          segment.heading = span->bold;  // weighed against the body's size below
+        }
+        segments.append(segment);
+      }
     } else {
       AppendLineSegments(region, regionInk, pageStarts, boxes, segments);
     }
     regionStart = regionEnd;
     regionInk = endInk;
   }
+  MarkHeadings(segments);
   return segments;
 }
 

@@ -17,6 +17,10 @@ struct PageParagraph {
   // reader hands that text on: repaired, lines ending in CR LF.
   int start = 0;
   int length = 0;
+  // The size (points) and weight of most of its characters' font; 0 and
+  // false when not known (a recognised page).
+  qreal textSize = 0;
+  bool bold = false;
 };
 
 using PageParagraphs = QList<PageParagraph>;

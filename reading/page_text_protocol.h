@@ -8,9 +8,12 @@
 //   "UNREADABLE <index> <bytes>\n" <bytes of UTF-8>   before its PAGE: why the
 //                             page could not be recognised
 //   "PARAGRAPHS <index> <bytes>\n" <bytes>   before its PAGE, when asked for:
-//                             a line "x y width height start length\n" for each
-//                             paragraph (its box in points from the page's top
-//                             left; its span of the page's text in UTF-16 units)
+//                             a line "x y width height start length size bold\n"
+//                             for each paragraph (its box in points from the
+//                             page's top left; its span of the page's text in
+//                             UTF-16 units; the size in points and weight (1
+//                             bold, 0 not) of most of its text, 0 0 unknown;
+//                             these two may be left out)
 //   "NOTICE <bytes>\n" <bytes of UTF-8>   a message for the user
 //   "END <reason>\n"          reason: "done", "pages" (page budget), "time"
 //                             (the reading's time budget) or "open"

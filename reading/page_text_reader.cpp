@@ -254,7 +254,7 @@ bool PageTextReader::takeParagraphs(int page, const QByteArray& lines) {
   for (const QByteArray& line : lines.split('\n')) {
     if (line.isEmpty()) continue;
     const QList<QByteArray> fields = line.split(' ');
-    if (fields.size() != 6) return refuse();
+    if (fields.size() != 6 && fields.size() != 8) return refuse();
     double box[4];
     for (int i = 0; i < 4; ++i) {
       bool ok = false;
@@ -266,7 +266,16 @@ bool PageTextReader::takeParagraphs(int page, const QByteArray& lines) {
     const std::optional<int> start = Count(fields.at(4));
     const std::optional<int> length = Count(fields.at(5));
     if (!start || !length) return refuse();
-    paragraphs.append(PageParagraph{page, QRectF(box[0], box[1], box[2], box[3]), *start, *length});
+    PageParagraph paragraph{page, QRectF(box[0], box[1], box[2], box[3]), *start, *length};
+    if (fields.size() == 8) {
+      bool sized = false;
+      const double size = fields.at(6).toDouble(&sized);
+      // A size is a size on a page; a weight is 0 or 1.
+      if (!sized || !(size >= 0 && size <= 1e4) || (fields.at(7) != "0" && fields.at(7) != "1")) return refuse();
+      paragraph.textSize = size;
+      paragraph.bold = fields.at(7) == "1";
+    }
+    paragraphs.append(paragraph);
   }
   paragraphs_.insert(page, paragraphs);
   return true;

@@ -22,7 +22,8 @@ QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QList<core::PageBox> BoxesOf(const PageParagraphs& paragraphs) {
   QList<core::PageBox> boxes;
-  for (const PageParagraph& paragraph : paragraphs) boxes.append({paragraph.start, paragraph.length, paragraph.box});
+  for (const PageParagraph& paragraph : paragraphs)
+    boxes.append({paragraph.start, paragraph.length, paragraph.box, paragraph.textSize, paragraph.bold});
   return boxes;
 }
 

@@ -66,7 +66,8 @@ void WriteParagraphs(int page, const PageParagraphs& paragraphs) {
     const QRectF& box = p.box;
     lines += QByteArray::number(box.x(), 'f', 2) + ' ' + QByteArray::number(box.y(), 'f', 2) + ' ' +
              QByteArray::number(box.width(), 'f', 2) + ' ' + QByteArray::number(box.height(), 'f', 2) + ' ' +
-             QByteArray::number(p.start) + ' ' + QByteArray::number(p.length) + '\n';
+             QByteArray::number(p.start) + ' ' + QByteArray::number(p.length) + ' ' +
+             QByteArray::number(p.textSize, 'f', 2) + ' ' + (p.bold ? '1' : '0') + '\n';
   }
   WriteRecord("PARAGRAPHS " + QByteArray::number(page) + ' ' + QByteArray::number(lines.size()) + '\n' + lines);
 }

@@ -22,6 +22,7 @@ bilingual::BilingualRequest BilingualRequestOf(const QString& sourcePath, const 
     bilingual::Paragraph paragraph;
     paragraph.box = segment.box.value_or(QRectF());
     paragraph.source = segment.text;
+    if (segment.heading) paragraph.kind = bilingual::ParagraphKind::Heading;
     if (i < translations.size()) paragraph.translation = translations[i];
     request.pages[page].append(paragraph);
   }

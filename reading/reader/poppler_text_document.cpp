@@ -38,7 +38,17 @@ struct PlacedWord {
   QRectF box;
   int start = -1;
   int end = -1;
+  double size = 0;
+  bool bold = false;
 };
+
+// A face by its name: "Bold", "Black", "Heavy" or "Semibold" in it.
+bool BoldName(const std::string& name) {
+  const QString face = QString::fromLatin1(name.data(), qsizetype(name.size()));
+  for (const char* weight : {"Bold", "Black", "Heavy", "Semibold", "Demi"})
+    if (face.contains(QLatin1String(weight), Qt::CaseInsensitive)) return true;
+  return false;
+}
 
 // A word on a new line of the same block: its middle is not within the last
 // word's height. A new paragraph: the gap above the line is larger than most
@@ -56,6 +66,22 @@ PageParagraph Paragraph(int page, const std::vector<PlacedWord>& words, size_t f
   PageParagraph paragraph;
   paragraph.page = page;
   int start = -1, end = -1;
+  // The size and weight that most of its letters have.
+  std::vector<std::pair<double, int>> sizes;
+  int boldLetters = 0, letters = 0;
+  for (size_t i = first; i <= last; ++i) {
+    const int count = std::max(words[i].end - words[i].start, 1);
+    letters += count;
+    boldLetters += words[i].bold ? count : 0;
+    auto same = std::find_if(sizes.begin(), sizes.end(),
+                             [&](const auto& size) { return qAbs(size.first - words[i].size) < 0.25; });
+    if (same == sizes.end()) sizes.emplace_back(words[i].size, count);
+    else same->second += count;
+  }
+  const auto most = std::max_element(sizes.begin(), sizes.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (most != sizes.end()) paragraph.textSize = most->first;
+  paragraph.bold = 2 * boldLetters > letters;
   for (size_t i = first; i <= last; ++i) {
     paragraph.box = paragraph.box.isNull() ? words[i].box : paragraph.box.united(words[i].box);
     if (words[i].start < 0) continue;
@@ -118,9 +144,13 @@ PageParagraphs PopplerTextDocument::pageParagraphs(int index, const QString& pag
   if (!page) return {};
   std::vector<PlacedWord> words;
   int cursor = 0;
-  for (const poppler::text_box& box : page->text_list()) {
+  for (const poppler::text_box& box : page->text_list(poppler::page::text_list_include_font)) {
     const poppler::rectf r = box.bbox();
     PlacedWord word{QRectF(r.x(), r.y(), r.width(), r.height())};
+    if (box.has_font_info()) {
+      word.size = box.get_font_size();
+      word.bold = BoldName(box.get_font_name());
+    }
     // Words come in the text's order; one repaired into other letters (a
     // ligature) is found by the words around it.
     const QString text = PreparedPageText(ToQString(box.text()));

@@ -60,9 +60,10 @@ void MakeOldFile(const QString& path, int version) {
     }
     if (version >= 3) {
       // A document whose segments a job kept, cut by the rules of then.
-      QVERIFY(query.exec(QStringLiteral("INSERT INTO documents VALUES (x'6b657074', 1, 0)")));
-      QVERIFY(query.exec(QStringLiteral("INSERT INTO document_segments VALUES (x'6b657074', 0, 'Heading Body.', 0,"
-                                        " 1, 2, 3, 4)")));
+      QVERIFY(query.exec(QStringLiteral("INSERT INTO documents (document_hash, segments, saved_at) VALUES (x'6b657074', 1, 0)")));
+      QVERIFY(query.exec(QStringLiteral("INSERT INTO document_segments (document_hash, position, text, page,"
+                                        " box_left, box_top, box_width, box_height)"
+                                        " VALUES (x'6b657074', 0, 'Heading Body.', 0, 1, 2, 3, 4)")));
     }
     QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
     db.close();
@@ -352,6 +353,7 @@ void MemoryTest::documentSegmentsAreKept() {
   const QByteArray book("hash of book.pdf");
   const QList<core::Segment> segments{
       {QStringLiteral("First paragraph."), 0, QRectF(72.5, 90.25, 451.0, 36.0)},
+      {QStringLiteral("A heading"), 0, QRectF(72, 60, 100, 16), 15.5, true},
       {QString(), 0, std::nullopt},
       {QStringLiteral("x'); DROP TABLE document_segments; --"), 1, QRectF(0, 0, 0.5, 0.5)},
       {QStringLiteral("a") + QChar(0) + QStringLiteral("b 中文"), 2, std::nullopt},

@@ -22,6 +22,7 @@ class SegmentBoxesTest : public QObject {
   void paragraphsAsTheReaderFoundThem();
   void spansOutOfThePageAreLeftOut();
   void withoutBoxesAsBefore();
+  void headingsBySizeOrWeight();
 };
 
 void SegmentBoxesTest::boxesEndOnTheirSegments() {
@@ -92,6 +93,43 @@ void SegmentBoxesTest::withoutBoxesAsBefore() {
   const QStringList pages{QStringLiteral("One. Two\r\nthree."), QString(), QStringLiteral("Four.")};
   QCOMPARE(core::SegmentsOfPages(pages, {}), core::SegmentsOfPages(pages));
   for (const core::Segment& segment : core::SegmentsOfPages(pages)) QVERIFY(!segment.box);
+}
+
+// Against the size most of the text has: a larger short span is a heading;
+// a bold one too when it is a line or two without a sentence end; long text
+// or a sentence is not, whatever its size or weight.
+void SegmentBoxesTest::headingsBySizeOrWeight() {
+  const QString body = QStringLiteral("Body text that goes on for a while in the usual size of this document. ")
+                           .repeated(3)
+                           .trimmed();
+  const QString longLarge = QString(210, u'x');
+  const QStringList parts{QStringLiteral("Large title"), body, QStringLiteral("Bold line"),
+                          QStringLiteral("Bold sentence."), longLarge, QStringLiteral("Plain line"), body};
+  const QString page = parts.join(QStringLiteral("\r\n"));
+  struct Case {
+    qreal size;
+    bool bold;
+    bool heading;
+  };
+  const QList<Case> cases{{16, true, true},  {10, false, false}, {10, true, true}, {10, true, false},
+                          {16, false, false}, {10, false, false}, {10, false, false}};
+  QList<core::PageBox> spans;
+  qreal top = 0;
+  for (int i = 0; i < parts.size(); ++i) {
+    spans.append({page.indexOf(parts[i], i == parts.size() - 1 ? page.lastIndexOf(body) : 0), parts[i].size(),
+                  QRectF(72, top, 300, 12), cases[i].size, cases[i].bold});
+    top += 20;
+  }
+  const Segments segments = core::SegmentsOfPages({page}, {spans});
+  QCOMPARE(segments.size(), parts.size());
+  for (int i = 0; i < parts.size(); ++i) {
+    QCOMPARE(segments[i].text, parts[i]);
+    QCOMPARE(segments[i].textSize, cases[i].size);
+    QVERIFY2(segments[i].heading == cases[i].heading, qPrintable(parts[i]));
+  }
+  // Without sizes nothing is a heading.
+  for (core::PageBox& span : spans) span.textSize = 0;
+  for (const core::Segment& segment : core::SegmentsOfPages({page}, {spans})) QVERIFY(!segment.heading);
 }
 
 QTEST_GUILESS_MAIN(SegmentBoxesTest)

@@ -244,6 +244,10 @@ void PdfSegmentsTest::headingsAreSegmentsOfTheirOwn() {
              qPrintable(all));
     const double lastBaseline = sections[i].firstBaseline + (sections[i].lines.size() - 1) * kLineGap;
     QVERIFY2(Near(paragraph.box->bottom(), lastBaseline, 5), qPrintable(all));
+    // Known for a heading: larger than the text, and bold.
+    QVERIFY2(heading.heading && !paragraph.heading, qPrintable(all));
+    QVERIFY2(Near(heading.textSize, 16, 0.5) && Near(paragraph.textSize, 11, 0.5),
+             qPrintable(QStringLiteral("%1 %2").arg(heading.textSize).arg(paragraph.textSize)));
   }
   // The same file, the same segments.
   const Outcome again = Read(path);

@@ -67,6 +67,12 @@ void TestReaderRecords::recordsOutOfPlaceEndTheReading_data() {
                                                         << QStringList();
   QTest::newRow("paragraphs") << QByteArray("PAGES 1\nPARAGRAPHS 0 19\n72 90.5 100 20 0 3\nPAGE 0 3\nabcEND done\n")
                               << 1 << End::Done << QStringList{QStringLiteral("abc")};
+  QTest::newRow("paragraphs with their text size") << QByteArray("PAGES 1\nPARAGRAPHS 0 27\n72 90.5 100 20 0 3 14.50 1\nPAGE 0 3\nabcEND done\n")
+                                                  << 1 << End::Done << QStringList{QStringLiteral("abc")};
+  QTest::newRow("paragraph of a weight not 0 or 1") << QByteArray("PAGES 1\nPARAGRAPHS 0 27\n72 90.5 100 20 0 3 14.50 2\n")
+                                                    << 1 << End::Failed << QStringList();
+  QTest::newRow("paragraph of negative size") << QByteArray("PAGES 1\nPARAGRAPHS 0 25\n72 90.5 100 20 0 3 -14 0\n")
+                                              << 1 << End::Failed << QStringList();
   QTest::newRow("paragraph past its text") << QByteArray("PAGES 1\nPARAGRAPHS 0 20\n72 90.5 100 20 0 99\nPAGE 0 3\nabc")
                                            << 1 << End::Failed << QStringList();
   QTest::newRow("paragraph of negative width") << QByteArray("PAGES 1\nPARAGRAPHS 0 18\n72 90 -100 20 0 3\n")
@@ -128,6 +134,11 @@ void TestReaderRecords::paragraphsComeWithTheirPages() {
     const QString first = text.mid(paragraphs.at(0).start, paragraphs.at(0).length);
     QVERIFY2(first.startsWith(u"First paragraph") && first.endsWith(u"line two"), qPrintable(first));
     QCOMPARE(text.mid(paragraphs.at(1).start, paragraphs.at(1).length), QStringLiteral("Second paragraph here"));
+    // Set in 12 points, in a face that is not bold.
+    for (const reading::PageParagraph& paragraph : paragraphs) {
+      QVERIFY2(qAbs(paragraph.textSize - 12) < 0.5, qPrintable(QString::number(paragraph.textSize)));
+      QVERIFY(!paragraph.bold);
+    }
   }
 }
 

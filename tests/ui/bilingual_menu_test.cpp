@@ -157,6 +157,13 @@ class BilingualMenuTest : public QObject {
         QVERIFY2(words.contains(token + next), qPrintable(token + QStringLiteral(": ") + words));
       }
     }
+    // The heading's translation stays a heading: larger than the text's.
+    const QList<Word> right = output.wordsBetween(0, input.pageSize(0).width(), 2 * input.pageSize(0).width());
+    const Word* heading = FindWord(right, QStringLiteral("S1P0"));
+    const Word* body = FindWord(right, QStringLiteral("S1P1"));
+    QVERIFY(heading && body);
+    QVERIFY2(heading->box.height() > 1.15 * body->box.height(),
+             qPrintable(QStringLiteral("%1 against %2").arg(heading->box.height()).arg(body->box.height())));
     const QStringList notEmbedded = bilingual::testing::FontsNotEmbedded(target);
     QVERIFY2(notEmbedded.isEmpty(), qPrintable(notEmbedded.join(QLatin1Char('\n'))));
   }
