@@ -6,7 +6,8 @@
 //
 //   bilingual_segments_layout_bench FILE.pdf [--list]
 //
-// --list prints each segment (page, box top, text) before the figures.
+// --list prints each segment (page, box top, text; "# " before a heading)
+// before the figures.
 
 #include "bilingual/bilingual.h"
 #include "bilingual/translation_layout.h"
@@ -81,17 +82,20 @@ int main(int argc, char** argv) {
 
   // As the command line's export takes them: segments with a page and a box.
   QList<QList<bilingual::Paragraph>> pages(pdf.pageCount());
-  int headingsAlone = 0, headingsJoined = 0, seed = 0;
+  int headingsAlone = 0, headingsJoined = 0, marked = 0, numberedMarked = 0, seed = 0;
   for (const core::Segment& segment : segments) {
     if (list)
-      std::printf("%d\t%.1f\t%s\n", segment.page + 1, segment.box ? segment.box->top() : -1.0,
-                  qPrintable(segment.text));
+      std::printf("%d\t%.1f\t%s%s\n", segment.page + 1, segment.box ? segment.box->top() : -1.0,
+                  segment.heading ? "# " : "", qPrintable(segment.text));
+    marked += segment.heading ? 1 : 0;
+    numberedMarked += segment.heading && HeadingAlone(segment.text) ? 1 : 0;
     if (HeadingAlone(segment.text)) ++headingsAlone;
     else if (Numbered().match(segment.text).hasMatch()) ++headingsJoined;
     if (segment.page < 0 || segment.page >= pages.size() || !segment.box) continue;
     bilingual::Paragraph paragraph;
     paragraph.box = *segment.box;
     paragraph.source = segment.text;
+    if (segment.heading) paragraph.kind = bilingual::ParagraphKind::Heading;
     paragraph.translation = ChineseOfLength(int(segment.text.size() / 2) + 1, ++seed);
     pages[segment.page].append(paragraph);
   }
@@ -105,15 +109,19 @@ int main(int argc, char** argv) {
       for (const bilingual::PlacedLine& line : laid[k].lines) {
         if (line.paragraph < 0) continue;
         if (k > 0) onward.insert(line.paragraph);
-        else if (laid[k].layouts[line.layout]->font().pointSizeF() < bilingual::kBodyFontSize - 0.01)
+        else if (laid[k].layouts[line.layout]->font().pointSizeF() <
+                 (pages[page][line.paragraph].kind == bilingual::ParagraphKind::Heading ? bilingual::kHeadingFontSize
+                                                                                        : bilingual::kBodyFontSize) -
+                     0.01)
           small.insert(line.paragraph);
       }
     shrunk += int(small.size());
     continued += int(onward.size());
   }
   std::printf("%s: %lld segments, %d laid out beside %d pages; numbered headings alone %d, joined to text %d;"
+              " set as headings %d (of them numbered headings alone %d);"
               " shrunk %d, went on to a continuation page %d, continuation pages %d\n",
               qPrintable(file), static_cast<long long>(segments.size()), laidOut, int(pages.size()), headingsAlone,
-              headingsJoined, shrunk, continued, continuationPages);
+              headingsJoined, marked, numberedMarked, shrunk, continued, continuationPages);
   return 0;
 }
