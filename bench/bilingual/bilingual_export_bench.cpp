@@ -13,6 +13,7 @@
 
 #include "bilingual/bilingual.h"
 #include "bilingual/translation_pdf.h"
+#include "stand_in_translation.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -62,15 +63,6 @@ long CurrentRssKb() {
 void ResetPeakRss() {
   QFile clear(QStringLiteral("/proc/self/clear_refs"));
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-QString ChineseOfLength(int length, int seed) {
-  static const QString sentence = QStringLiteral(
-      "本段的译文由基准测试生成，长度约为原文的一半，用来检验排版与写入的速度。"
-      "读者可以对照左侧的原文逐段阅读，链接与书签仍然指向原来的页面。");
-  QString text;
-  for (int i = 0; text.size() < length; ++i) text += sentence.at((seed * 7 + i) % sentence.size());
-  return text;
 }
 
 // Blocks of `pdftotext -bbox-layout`, one paragraph each.

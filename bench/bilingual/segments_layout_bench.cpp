@@ -12,6 +12,7 @@
 #include "bilingual/bilingual.h"
 #include "bilingual/translation_layout.h"
 #include "reading/reading.h"
+#include "stand_in_translation.h"
 
 #include <QGuiApplication>
 #include <QPdfDocument>
@@ -22,15 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-QString ChineseOfLength(int length, int seed) {
-  static const QString sentence = QStringLiteral(
-      "本段的译文由基准测试生成，长度约为原文的一半，用来检验排版与写入的速度。"
-      "读者可以对照左侧的原文逐段阅读，链接与书签仍然指向原来的页面。");
-  QString text;
-  for (int i = 0; text.size() < length; ++i) text += sentence.at((seed * 7 + i) % sentence.size());
-  return text;
-}
 
 // A numbered section heading ("2.1 Simple manipulations"), alone or with
 // text after it.

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 #include "scanned_pages.h"
 #include "test_pdf.h"
@@ -23,30 +24,37 @@ const QString kScanSecond = QStringLiteral("Every department should send its fig
 
 constexpr double kLineGap = 14;
 
-// A4 in points. Page 0: text at known places (baselines in points from the
-// top); page 1: a scan of two paragraphs; page 2: one more line of text.
-bool WriteDocument(const QString& path) {
+// An A4 PDF at `path`, in points from its top left corner, drawn by `draw`
+// (false when it could not be).
+bool WriteA4(const QString& path, const std::function<bool(QPdfWriter&, QPainter&)>& draw) {
   QPdfWriter writer(path);
   writer.setPageSize(QPageSize(QPageSize::A4));
   writer.setPageMargins(QMarginsF(0, 0, 0, 0));
   writer.setResolution(72);
   QPainter painter(&writer);
-  if (!painter.isActive()) return false;
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPixelSize(12);
-  painter.setFont(font);
-  painter.drawText(QPointF(72, 100), QStringLiteral("Alpha paragraph begins here"));
-  painter.drawText(QPointF(72, 100 + kLineGap), QStringLiteral("and ends on this line."));
-  painter.drawText(QPointF(300, 400), QStringLiteral("Beta stands alone."));
-  painter.drawText(QPointF(72, 600), QStringLiteral("Gamma heading"));
-  painter.drawText(QPointF(72, 640), QStringLiteral("Delta follows the heading."));
-  writer.newPage();
-  const test_support::ScannedPage scan = test_support::MakeScannedPage({kScanFirst, kScanSecond}, {});
-  if (scan.paragraphs != 2) return false;
-  painter.drawImage(QRectF(QPointF(0, 0), writer.pageLayout().fullRectPoints().size()), scan.image);
-  writer.newPage();
-  painter.drawText(QPointF(72, 100), QStringLiteral("Omega ends the document."));
-  return painter.end();
+  return painter.isActive() && draw(writer, painter) && painter.end();
+}
+
+// A4 in points. Page 0: text at known places (baselines in points from the
+// top); page 1: a scan of two paragraphs; page 2: one more line of text.
+bool WriteDocument(const QString& path) {
+  return WriteA4(path, [](QPdfWriter& writer, QPainter& painter) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.drawText(QPointF(72, 100), QStringLiteral("Alpha paragraph begins here"));
+    painter.drawText(QPointF(72, 100 + kLineGap), QStringLiteral("and ends on this line."));
+    painter.drawText(QPointF(300, 400), QStringLiteral("Beta stands alone."));
+    painter.drawText(QPointF(72, 600), QStringLiteral("Gamma heading"));
+    painter.drawText(QPointF(72, 640), QStringLiteral("Delta follows the heading."));
+    writer.newPage();
+    const test_support::ScannedPage scan = test_support::MakeScannedPage({kScanFirst, kScanSecond}, {});
+    if (scan.paragraphs != 2) return false;
+    painter.drawImage(QRectF(QPointF(0, 0), writer.pageLayout().fullRectPoints().size()), scan.image);
+    writer.newPage();
+    painter.drawText(QPointF(72, 100), QStringLiteral("Omega ends the document."));
+    return true;
+  });
 }
 
 // Two sections, each a bold heading larger than its text, then a paragraph
@@ -72,25 +80,21 @@ QList<Section> Sections() {
 }
 
 bool WriteHeadings(const QString& path) {
-  QPdfWriter writer(path);
-  writer.setPageSize(QPageSize(QPageSize::A4));
-  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-  writer.setResolution(72);
-  QPainter painter(&writer);
-  if (!painter.isActive()) return false;
-  QFont heading(QStringLiteral("Liberation Sans"));
-  heading.setPixelSize(16);
-  heading.setBold(true);
-  QFont body(QStringLiteral("Liberation Serif"));
-  body.setPixelSize(11);
-  for (const Section& section : Sections()) {
-    painter.setFont(heading);
-    painter.drawText(QPointF(72, section.headingBaseline), section.heading);
-    painter.setFont(body);
-    for (int i = 0; i < section.lines.size(); ++i)
-      painter.drawText(QPointF(72, section.firstBaseline + i * kLineGap), section.lines[i]);
-  }
-  return painter.end();
+  return WriteA4(path, [](QPdfWriter&, QPainter& painter) {
+    QFont heading(QStringLiteral("Liberation Sans"));
+    heading.setPixelSize(16);
+    heading.setBold(true);
+    QFont body(QStringLiteral("Liberation Serif"));
+    body.setPixelSize(11);
+    for (const Section& section : Sections()) {
+      painter.setFont(heading);
+      painter.drawText(QPointF(72, section.headingBaseline), section.heading);
+      painter.setFont(body);
+      for (int i = 0; i < section.lines.size(); ++i)
+        painter.drawText(QPointF(72, section.firstBaseline + i * kLineGap), section.lines[i]);
+    }
+    return true;
+  });
 }
 
 struct Outcome {
