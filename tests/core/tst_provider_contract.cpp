@@ -88,7 +88,7 @@ void ProviderContractTest::contract() {
     // Well past the slow answer's time: nothing may come for it.
     QTest::qWait(kSlowMs + 1000);
   } else {
-    QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, kWaitMs);
   }
   contract::CheckOutcome(c, translated, failed, 7, false);
   if (QTest::currentTestFailed()) return;
@@ -101,7 +101,7 @@ void ProviderContractTest::contract() {
   server_.control(normal);
   provider.translate(8, QStringLiteral("good book"), core::Direction::EnglishToChinese);
   QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(),
-                            (c.outcome == contract::Outcome::Nothing ? 0 : 1) + 1, 15000);
+                            (c.outcome == contract::Outcome::Nothing ? 0 : 1) + 1, kWaitMs);
   QCOMPARE(translated.last().at(0).toULongLong(), quint64(8));
   QCOMPARE(translated.last().at(1).toString(), QStringLiteral("好 书"));
 }
@@ -120,7 +120,7 @@ void ProviderContractTest::partsInFlight() {
   // waits for a free one.
   QTRY_COMPARE_WITH_TIMEOUT(server_.log().size(), 2, kWaitMs);
   QCOMPARE(translated.count(), 0);
-  QTRY_COMPARE_WITH_TIMEOUT(translated.count(), 3, 15000);
+  QTRY_COMPARE_WITH_TIMEOUT(translated.count(), 3, kWaitMs);
   QCOMPARE(server_.log().size(), 3);
   QStringList results;
   for (const QList<QVariant>& signal : translated)
@@ -137,7 +137,7 @@ void ProviderContractTest::retryAfterIsPassedOn() {
   core::ServerProvider provider(settings(1), 15000);
   QSignalSpy failed(&provider, &core::Provider::failed);
   provider.translate(1, QStringLiteral("hello"), core::Direction::EnglishToChinese);
-  QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 15000);
+  QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWaitMs);
   QVERIFY2(failed.at(0).at(1).toString().contains(QStringLiteral("429")), qPrintable(failed.at(0).at(1).toString()));
   QCOMPARE(failed.at(0).at(2).toInt(), 7000);
 
@@ -146,7 +146,7 @@ void ProviderContractTest::retryAfterIsPassedOn() {
   error.addQueryItem(QStringLiteral("mode"), QStringLiteral("error"));
   server_.control(error);
   provider.translate(2, QStringLiteral("hello"), core::Direction::EnglishToChinese);
-  QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 15000);
+  QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, kWaitMs);
   QCOMPARE(failed.at(1).at(2).toInt(), -1);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/tfrmmain.h"
 #include "viewer/viewer.h"
 #include "web/web.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -246,7 +247,7 @@ class HostilePagesTest : public QObject {
       QFAIL(qPrintable(QStringLiteral("the next command failed: ") + QString::fromUtf8(e.what())));
     }
     QTRY_VERIFY2_WITH_TIMEOUT(window.resultText().contains(kTranslated),
-                              qPrintable(window.resultText().left(200)), 15000);
+                              qPrintable(window.resultText().left(200)), kWaitMs);
     qInfo("%s: normal translation afterwards took %lld ms", qPrintable(mode), clock.elapsed());
   }
 };

@@ -25,6 +25,7 @@
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
 #include "web/web.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ class WindowFaultsTest : public QObject {
     QVERIFY(!secondThrew);
     // The second command never reached its service; the first one's result arrives.
     QCOMPARE(services_.events(secondService, QStringLiteral("load")).size(), 0);
-    QTRY_VERIFY2_WITH_TIMEOUT(window->resultText() == result, qPrintable(window->resultText()), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(window->resultText() == result, qPrintable(window->resultText()), kWaitMs);
   }
 
   // A document that takes a while to read (a PDF with a slow page, a 60 MB
@@ -228,7 +229,7 @@ class WindowFaultsTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("input")).size(), 1, 60000);
     auto* pane = window->findChild<QPlainTextEdit*>(QStringLiteral("redt1Plain"));
     QTRY_COMPARE_WITH_TIMEOUT(text::DocumentPlainText(*pane->document()),
-                              lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), 20000);
+                              lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), kWaitMs);
     window->resize(window->width() - 120, window->height());
     QVERIFY(PaintsOverHalfASecond(window.get()) >= 3);
     pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
@@ -262,7 +263,7 @@ class WindowFaultsTest : public QObject {
     auto window = makeWindow();
     services_.control(1, QUrlQuery{{QStringLiteral("mode"), QStringLiteral("hang-load")}});
     browserOf(*window)->load(services_.url(1, QStringLiteral("/")));
-    QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("hang")).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(services_.events(1, QStringLiteral("hang")).size(), 1, kWaitMs);
     window->N3Click();
     QElapsedTimer sinceCommand;
     // A read has run out and marked the renderer stuck; the next one waits.
@@ -286,7 +287,7 @@ class WindowFaultsTest : public QObject {
     window->N12Click();
     QString shown = result;
     shown.replace(QChar(0), QChar(0x2400));
-    QTRY_COMPARE_WITH_TIMEOUT(window->resultText(), shown, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->resultText(), shown, kWaitMs);
     // Put once: the following ticks leave it alone.
     auto* syndtr1 = window->findChild<ui::ResultEditor*>(QStringLiteral("syndtr1"));
     QSignalSpy changes(syndtr1, &QsciScintilla::textChanged);

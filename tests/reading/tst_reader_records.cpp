@@ -10,6 +10,7 @@
 
 #include "hostile_pdfs.h"
 #include "reading/page_text_reader.h"
+#include "tests/support/waits.h"
 
 using reading::PageTextReader;
 using End = PageTextReader::End;
@@ -95,7 +96,7 @@ void TestReaderRecords::recordsOutOfPlaceEndTheReading() {
   PageTextReader reader(fakeReader_);
   reader.start(path, QString());
   reader.confirmPageCount(viewPages);
-  QTRY_VERIFY_WITH_TIMEOUT(reader.end() != End::Running, 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(reader.end() != End::Running, kWaitMs);
   QCOMPARE(reader.end(), end);
   QCOMPARE(reader.pagesRead(), pages.size());
   for (int i = 0; i < pages.size(); ++i) QCOMPARE(reader.page(i), std::optional<QString>(pages.at(i)));

@@ -32,6 +32,7 @@
 #include "ui/bilingual_export_run.h"
 #include "ui/result_editor.h"
 #include "ui/tfrmmain.h"
+#include "tests/support/waits.h"
 
 using bilingual::testing::PdfReadBack;
 using bilingual::testing::Word;
@@ -178,7 +179,7 @@ class BilingualMenuTest : public QObject {
     const QString target = disk.path() + QStringLiteral("/guide_双语.pdf");
     ModalAnswerer answerer(target);
     const QString status = exportThroughMenu();
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.notices.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.notices.size(), 1, kWaitMs);
     QVERIFY2(answerer.notices[0].startsWith(QStringLiteral("导出双语PDF失败：")) && HasChinese(answerer.notices[0].mid(9)),
              qPrintable(answerer.notices[0]));
     QCOMPARE(status, QStringLiteral("导出双语PDF失败"));

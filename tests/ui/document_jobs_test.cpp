@@ -178,7 +178,7 @@ class DocumentJobsTest : public QObject {
     window->findChild<QAction*>(QStringLiteral("NWithSource"))->setChecked(withSource);
     QVERIFY(!enabled(*window, "pm1", "N24"));
     startJob(*window, path);
-    QTRY_VERIFY_WITH_TIMEOUT(jobStatus(*window).startsWith(QStringLiteral("全文翻译 第 ")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(jobStatus(*window).startsWith(QStringLiteral("全文翻译 第 ")), kWaitMs);
     QVERIFY2(QRegularExpression(QStringLiteral("^全文翻译 第 \\d+/10 段( · 约剩 \\d+ 分钟)?$"))
                  .match(jobStatus(*window))
                  .hasMatch(),
@@ -227,12 +227,12 @@ class DocumentJobsTest : public QObject {
     server_.control(QUrlQuery(QStringLiteral("mode=slow&delay=500")));
     auto window = makeWindow();
     startJob(*window, first);
-    QTRY_VERIFY_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")).size() >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")).size() >= 2, kWaitMs);
     // The second document arrives while the job runs: it is shown and
     // translated as a drop is, and takes the editor.
     drop(*window, second);
-    QTRY_COMPARE_WITH_TIMEOUT(window->currentFile(), second, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(window->resultText().contains(QStringLiteral("BRAVO 02")), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->currentFile(), second, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->resultText().contains(QStringLiteral("BRAVO 02")), kWaitMs);
     waitForEnd(*window, 10, 0);
     // Nothing of the first document came into the second's result.
     QCOMPARE(NumbersIn(window->resultText(), QStringLiteral("Alpha")), QList<int>());
@@ -247,12 +247,12 @@ class DocumentJobsTest : public QObject {
     QCOMPARE(alphaSent, Range(1, 20));
     // The first document again: its translation, whole, from the memory.
     drop(*window, first);
-    QTRY_VERIFY_WITH_TIMEOUT(offer(*window), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(offer(*window), kWaitMs);
     QCOMPARE(offer(*window)->text(), QStringLiteral("上次的全文翻译已完成（10 段），显示译文？"));
     // (The drop itself has sent the document as drops do.)
     const qsizetype sent = requests().size();
     QTest::mouseClick(offer(*window)->findChild<QPushButton*>(QStringLiteral("jobOfferTake")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")), Range(1, 20), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")), Range(1, 20), kWaitMs);
     QCOMPARE(NumbersIn(window->resultText(), QStringLiteral("Bravo")), QList<int>());
     QTRY_COMPARE_WITH_TIMEOUT(jobStatus(*window), QStringLiteral("全文翻译完成：10 段，0 段失败"), kWaitMs);
     QCOMPARE(requests().size(), sent);
@@ -319,7 +319,7 @@ class DocumentJobsTest : public QObject {
     // The file is hashed off the window's thread: the offer comes after the
     // window has gone back to its events, not within the drop.
     QVERIFY(!offer(*window));
-    QTRY_VERIFY_WITH_TIMEOUT(offer(*window), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(offer(*window), kWaitMs);
     const QRegularExpression offered(QStringLiteral("^继续上次的全文翻译（已完成 (\\d+)/10 段）$"));
     const QRegularExpressionMatch match = offered.match(offer(*window)->text());
     QVERIFY2(match.hasMatch(), qPrintable(offer(*window)->text()));
@@ -339,7 +339,7 @@ class DocumentJobsTest : public QObject {
     server_.control(QUrlQuery(QStringLiteral("mode=slow&delay=600")));
     auto window = makeWindow();
     startJob(*window, path);
-    QTRY_VERIFY_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")).size() >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")).size() >= 2, kWaitMs);
     QVERIFY(click(*window, "pm2", "N27"));
     QVERIFY2(jobStatus(*window).startsWith(QStringLiteral("全文翻译已停止：已完成 ")), qPrintable(jobStatus(*window)));
     QVERIFY(!enabled(*window, "pm1", "N24"));
@@ -354,13 +354,13 @@ class DocumentJobsTest : public QObject {
     server_.control(QUrlQuery(QStringLiteral("mode=slow&delay=600")));
     auto window = makeWindow();
     startJob(*window, path);
-    QTRY_VERIFY_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")).size() >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(NumbersIn(window->resultText(), QStringLiteral("Alpha")).size() >= 2, kWaitMs);
     // Esc in the result editor, which otherwise takes the key for itself.
     QWidget* editor = window->findChild<QWidget*>(QStringLiteral("syndtr1"));
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Escape);
     QTRY_VERIFY2_WITH_TIMEOUT(jobStatus(*window).startsWith(QStringLiteral("全文翻译已停止：已完成 ")),
-                              qPrintable(jobStatus(*window)), 5000);
+                              qPrintable(jobStatus(*window)), kWaitMs);
     QVERIFY(!enabled(*window, "pm1", "N24"));
   }
 
@@ -466,7 +466,7 @@ class DocumentJobsTest : public QObject {
     server_.control(QUrlQuery(QStringLiteral("mode=slow&delay=300")));
     auto window = makeWindow();
     startJob(*window, path);
-    QTRY_VERIFY_WITH_TIMEOUT(jobStatus(*window).startsWith(QStringLiteral("全文翻译 第 ")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(jobStatus(*window).startsWith(QStringLiteral("全文翻译 第 ")), kWaitMs);
     // A refused drop: its notice waits for OK. While it is open the job ends.
     QString statusWhileOpen;
     QString boxText;

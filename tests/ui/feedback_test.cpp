@@ -13,6 +13,7 @@
 #include "tests/support/window_test_setup.h"
 #include "ui/tfrmmain.h"
 #include "web/web.h"
+#include "tests/support/waits.h"
 
 // Counts how often its files are asked for: under X each time is a round
 // trip to the source, which may not answer after the drop.
@@ -92,7 +93,7 @@ class FeedbackTest : public QObject {
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY2(status(*window).startsWith(QStringLiteral("正在等待译文…")), qPrintable(status(*window)));
     QTRY_VERIFY2_WITH_TIMEOUT(!web::EditorAwaitsResult(window->resultText()),
-                              qPrintable(window->resultText() + QLatin1Char('|') + status(*window)), 15000);
+                              qPrintable(window->resultText() + QLatin1Char('|') + status(*window)), kWaitMs);
     QVERIFY2(window->resultText().contains(QStringLiteral("你好")), qPrintable(window->resultText()));
     QCOMPARE(status(*window), QString());
   }
@@ -112,7 +113,7 @@ class FeedbackTest : public QObject {
     window->findChild<QTextEdit*>(QStringLiteral("redt1"))->setPlainText(pane);
     window->N3Click();
     window->N12Click();
-    if (!result.isEmpty()) QTRY_COMPARE_WITH_TIMEOUT(window->resultText(), result, 10000);
+    if (!result.isEmpty()) QTRY_COMPARE_WITH_TIMEOUT(window->resultText(), result, kWaitMs);
     QCOMPARE(status(*window), QString());
     // Nor does it start claiming so on the next ticks.
     QTest::qWait(1500);

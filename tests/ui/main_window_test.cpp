@@ -280,7 +280,7 @@ class MainWindowTest : public QObject {
     };
     // Each line takes at least two lines on screen once wrapped.
     QVERIFY2(displayLineOfLast() < 2 * 299, qPrintable(QString::number(displayLineOfLast())));
-    QTRY_VERIFY_WITH_TIMEOUT(displayLineOfLast() >= 2 * 299, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(displayLineOfLast() >= 2 * 299, kWaitMs);
     QCOMPARE(window->resultText(), result);
     QCOMPARE(syndtr1->firstVisibleLine(), 0);
   }

@@ -25,6 +25,7 @@
 #include "web/page_driver.h"
 #include "web/result_collector.h"
 #include "web/translation.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ class ResultEditingTest : public QObject {
   void clearedResultStaysCleared() {
     QFETCH(bool, byMenu);
     translatePane(QStringLiteral("hello world"));
-    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("你好 世界"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("你好 世界"), kWaitMs);
     editor()->setFocus();
     if (byMenu) {
       clickContextEntry("N3");
@@ -126,7 +127,7 @@ class ResultEditingTest : public QObject {
 
     // The page's result changes: that one is put.
     translation()->driver().SetElementText(QStringLiteral("outputText"), QStringLiteral("改过的译文，比十个字节长"));
-    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("改过的译文，比十个字节长"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("改过的译文，比十个字节长"), kWaitMs);
 
     // Cleared again, then the same text translated again: its result is put.
     key(Qt::Key_A, Qt::ControlModifier);
@@ -134,14 +135,14 @@ class ResultEditingTest : public QObject {
     waitTicks(2);
     QCOMPARE(window_->resultText(), QString());
     translatePane(QStringLiteral("hello world"));
-    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("你好 世界"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("你好 世界"), kWaitMs);
   }
 
   // A note typed into a result is cleared by the next translation, and one
   // undo brings back the editor as it was, the note with it.
   void undoBringsBackWhatANewTranslationCleared() {
     translatePane(QStringLiteral("hello world"));
-    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("你好 世界"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("你好 世界"), kWaitMs);
     editor()->setFocus();
     key(Qt::Key_End, Qt::ControlModifier);
     typeText(" my note");
@@ -149,7 +150,7 @@ class ResultEditingTest : public QObject {
     QCOMPARE(before, QStringLiteral("你好 世界 my note"));
 
     dropFile(writeFile(QStringLiteral("other.txt"), "good morning thank you"));
-    QTRY_VERIFY_WITH_TIMEOUT(window_->resultText().contains(QStringLiteral("早上")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(window_->resultText().contains(QStringLiteral("早上")), kWaitMs);
     waitTicks(2);  // the result has settled and nothing more comes
     editor()->setFocus();
     key(Qt::Key_Z, Qt::ControlModifier);
@@ -166,7 +167,7 @@ class ResultEditingTest : public QObject {
   // Chinese, and the status line says where the result went.
   void saveIsReportedAndItsDialogIsChinese() {
     translatePane(QStringLiteral("hello world"));
-    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("你好 世界"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->resultText(), QStringLiteral("你好 世界"), kWaitMs);
     const QString target = folder_.filePath(QStringLiteral("result.txt"));
     QStringList english;
     bool answered = false;

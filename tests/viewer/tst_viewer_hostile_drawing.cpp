@@ -167,7 +167,7 @@ void TestHostileDrawing::pageTreeOverTheLayoutBudget() {
   QVERIFY(testsupport::WritePageTreeBomb(bomb));
   QVERIFY(sdk_->OpenFile(bomb));
   QCOMPARE(sdk_->pageCount(), 1000000);
-  QTRY_VERIFY_WITH_TIMEOUT(!pageNotice(0).isEmpty(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!pageNotice(0).isEmpty(), kWaitMs);
   QCOMPARE(pageNotice(0), QStringLiteral("这个PDF有 1000000 页，超过可以显示的 20000 页，页面不显示。"));
   QCOMPARE(view()->document(), nullptr);
   QTRY_COMPARE_WITH_TIMEOUT(view()->viewport()->grab().toImage().pixelColor(2, 2), QColor(0xf2, 0xf2, 0xf2), kWaitMs);

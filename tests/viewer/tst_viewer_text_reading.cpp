@@ -12,6 +12,7 @@
 #include "module_test_support.h"
 #include "test_pdf.h"
 #include "viewer/viewer.h"
+#include "tests/support/waits.h"
 
 namespace {
 
@@ -198,8 +199,8 @@ void TestTextReading::readerYieldsOnceItsPagesAreIn() {
   QVERIFY(sdk_->StartTextReading());
   // The child bears the reader's name once its program has started.
   QList<qint64> readers;
-  QTRY_COMPARE_WITH_TIMEOUT((readers = ChildrenNamed(QStringLiteral("quorvel-pagetex"))).size(), 1, 10000);
-  QTRY_COMPARE_WITH_TIMEOUT(sdk_->PageTextIfRead(0).kind, State::Read, 20000);
+  QTRY_COMPARE_WITH_TIMEOUT((readers = ChildrenNamed(QStringLiteral("quorvel-pagetex"))).size(), 1, kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(sdk_->PageTextIfRead(0).kind, State::Read, kWaitMs);
   // The slow page is still being read: nobody waits for it.
   QTest::qWait(500);
   const QList<int> nice = ThreadNiceValues(readers.first());

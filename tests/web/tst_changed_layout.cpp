@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "web/result_collector.h"
 #include "web/translators.h"
+#include "tests/support/waits.h"
 
 using webtest::Fixture;
 
@@ -137,7 +138,7 @@ void ChangedLayoutTest::userFileMendsTheNewLayout() {
   QVERIFY(!typed.isEmpty());
   QCOMPARE(typed.last().value(QStringLiteral("text")).toString(), pane);
   // The collector reads the result through the user's selectors too.
-  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), result, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), result, kWaitMs);
 }
 
 void ChangedLayoutTest::checkCommandReportsIntoTheResultEditor() {

@@ -113,7 +113,7 @@ void CollectorTest::followsAResultBeingWritten() {
   connect(&ticker, &QTimer::timeout, this, [this] { tick(); });
   ticker.start(300);
   f.translation->N12Click();
-  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), QStringLiteral("你好 世界 书 翻译"), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(f.host->resultText(), QStringLiteral("你好 世界 书 翻译"), kWaitMs);
 }
 
 void CollectorTest::userTextIsNeverOverwritten() {
@@ -246,7 +246,7 @@ void CollectorTest::aResultClearedByTheUserStaysAway() {
   QCOMPARE(f.host->resultText(), QString());
   f.host->setPaneText(QStringLiteral("hello world"));
   f.translation->N12Click();
-  QTRY_COMPARE_WITH_TIMEOUT((tick(), f.host->resultText()), QStringLiteral("你好 世界"), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT((tick(), f.host->resultText()), QStringLiteral("你好 世界"), kWaitMs);
 }
 
 QTEST_MAIN(CollectorTest)

@@ -19,6 +19,7 @@
 #include "web/page_provider.h"
 #include "web/provider_page.h"
 #include "web/user_definitions.h"
+#include "tests/support/waits.h"
 
 Q_DECLARE_METATYPE(contract::Case)
 
@@ -170,12 +171,12 @@ void ProviderContractTest::contract() {
   // Never inside translate().
   QCOMPARE(translated.count() + failed.count(), 0);
   if (c.cancel) {
-    QTRY_COMPARE_WITH_TIMEOUT(sent(service).size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(sent(service).size(), 1, kWaitMs);
     p->cancel(7);
     // Well past the slow answer's time: nothing may come for it.
     QTest::qWait(kSlowMs + kSettleMs + 1000);
   } else {
-    QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, kWaitMs);
   }
   // Told in Chinese when it fails.
   contract::CheckOutcome(c, translated, failed, 7, true);
@@ -192,7 +193,7 @@ void ProviderContractTest::contract() {
   behave(service, contract::Behaviour::Normal);
   p->translate(8, QStringLiteral("good book"), core::Direction::EnglishToChinese);
   QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(),
-                            (c.outcome == contract::Outcome::Nothing ? 0 : 1) + 1, 15000);
+                            (c.outcome == contract::Outcome::Nothing ? 0 : 1) + 1, kWaitMs);
   QCOMPARE(translated.last().at(0).toULongLong(), quint64(8));
   QCOMPARE(translated.last().at(1).toString(), QStringLiteral("好 书"));
 }
@@ -207,9 +208,9 @@ void ProviderContractTest::pagesOfTheirOwnInFlight() {
   p->translate(3, QStringLiteral("book"), core::Direction::EnglishToChinese);
   // Two pages press translate before either result is written; the third
   // part waits for a free page.
-  QTRY_COMPARE_WITH_TIMEOUT(sent(1).size(), 2, 15000);
+  QTRY_COMPARE_WITH_TIMEOUT(sent(1).size(), 2, kWaitMs);
   QCOMPARE(translated.count(), 0);
-  QTRY_COMPARE_WITH_TIMEOUT(translated.count(), 3, 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(translated.count(), 3, kWaitMs);
   QCOMPARE(sent(1).size(), 3);
   QStringList results;
   for (const QList<QVariant>& signal : translated)
@@ -229,7 +230,7 @@ void ProviderContractTest::putAsTheDefinitionSays() {
     QSignalSpy translated(&p, &core::Provider::translated);
     QSignalSpy failed(&p, &core::Provider::failed);
     p.translate(1, QStringLiteral("hello"), core::Direction::EnglishToChinese);
-    QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 1, kWaitMs);
     const auto inputs = pages_.events(3, QStringLiteral("input"), InputId(3));
     QCOMPARE(inputs.size(), 1);
     QCOMPARE(inputs.at(0).value(QStringLiteral("text")).toString(),
@@ -314,12 +315,12 @@ void ProviderContractTest::aPageStuckInAScriptIsReplaced() {
   QSignalSpy translated(&p, &core::Provider::translated);
   QSignalSpy failed(&p, &core::Provider::failed);
   p.translate(1, QStringLiteral("hello"), core::Direction::EnglishToChinese);
-  QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 15000);
+  QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWaitMs);
   QVERIFY2(failed.at(0).at(1).toString().contains(QStringLiteral("超时")), qPrintable(failed.at(0).at(1).toString()));
   // The one page takes the next part as if nothing had happened.
   pageControl(1, {{"mode", "normal"}});
   p.translate(2, QStringLiteral("good book"), core::Direction::EnglishToChinese);
-  QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 2, 15000);
+  QTRY_COMPARE_WITH_TIMEOUT(translated.count() + failed.count(), 2, kWaitMs);
   QCOMPARE(translated.count(), 1);
   QCOMPARE(translated.at(0).at(1).toString(), QStringLiteral("好 书"));
 }
