@@ -22,9 +22,10 @@
 
 namespace {
 
-// Long enough for a page that storms the browser with pop-ups to load under
-// the sanitizers, which slow the browser side in this process severalfold.
-constexpr int kPageTimeoutMs = 8000;
+// Long enough for a page that storms the browser with pop-ups, or loops on
+// dialogs, to load and answer under the sanitizers on a loaded machine,
+// which slow the browser side in this process severalfold (8 s was not).
+constexpr int kPageTimeoutMs = 15000;
 // Slack on top of the page time limit for the steps of one command: a hang
 // detector, not a speed target.
 constexpr int kCommandMarginMs = 10000;

@@ -28,8 +28,9 @@ namespace {
 constexpr qsizetype kLimit = 100;
 constexpr int kSlowMs = 1500;
 // A page gives no sign of an empty result but its silence: it fails when
-// its wait runs out.
-constexpr int kPageTimeoutMs = 4000;
+// its wait runs out. Long enough for a new hidden page to load under the
+// sanitizers on a loaded machine (4 s was not).
+constexpr int kPageTimeoutMs = 10000;
 constexpr int kSettleMs = 300;
 constexpr int kServer = 0;
 

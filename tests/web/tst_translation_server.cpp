@@ -353,7 +353,9 @@ void TranslationServerTest::oversizedAnswersAreRefused_data() {
 void TranslationServerTest::oversizedAnswersAreRefused() {
   QFETCH(QString, mode);
   server_.control(QUrlQuery{{QStringLiteral("mode"), mode}});
-  rebuild(serverSettings(), 30000);
+  // The size limit, not the time limit, must end it, even on a loaded
+  // machine under the sanitizers (30 s was not always enough there).
+  rebuild(serverSettings(), 90000);
   QSignalSpy outcome(f.translation.get(), &web::Translation::outcomeReported);
   f.host->setPaneText(QStringLiteral("hello world"));
   f.translation->paneToServer(web::Direction::EnglishToChinese);
