@@ -194,7 +194,11 @@ void TestTextReading::newDocumentStopsTheReading() {
 void TestTextReading::readerYieldsOnceItsPagesAreIn() {
 #ifdef Q_OS_LINUX
   const QString path = work_.filePath(QStringLiteral("quick-then-slow.pdf"));
-  QVERIFY(testsupport::WriteSlowPageDocument(path, 3, 5000000));
+  // The slow page outlasts the look at the reader's priority below by
+  // seconds, yet a niced reader on a loaded machine under the sanitizers
+  // still finishes it within the reading's two minutes without progress
+  // (five million operations did not).
+  QVERIFY(testsupport::WriteSlowPageDocument(path, 3, 2000000));
   QVERIFY(sdk_->OpenFile(path));
   QVERIFY(sdk_->StartTextReading());
   // The child bears the reader's name once its program has started.
