@@ -42,7 +42,7 @@ struct PlacedWord {
   bool bold = false;
 };
 
-// A face by its name: "Bold", "Black", "Heavy" or "Semibold" in it.
+// A face by its name: "Bold", "Black", "Heavy", "Semibold" or "Demi" in it.
 bool BoldName(const std::string& name) {
   const QString face = QString::fromLatin1(name.data(), qsizetype(name.size()));
   for (const char* weight : {"Bold", "Black", "Heavy", "Semibold", "Demi"})
